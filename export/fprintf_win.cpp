@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "export/format.h"
+#include "format/format.h"
 
 namespace {
 

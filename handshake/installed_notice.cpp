@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "export/format.h"
+#include "format/format.h"
 #include "host/host_types.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "export/document_hook.h"
-#include "export/format.h"
+#include "format/format.h"
 #include "handshake/installed_notice.h"
 #include "handshake/mismatch_list.h"
 #include "host/host_entries.h"

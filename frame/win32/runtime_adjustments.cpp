@@ -1,7 +1,7 @@
 // The load-time adjustments of the plug-in's runtime: formatted numbers never show a negative
 // zero, and the runtime's file-information service comes from NOVRT.dll.
-#include "export/digit_conversion.h"
-#include "frame/negative_zero_filter.h"
+#include "format/digit_conversion.h"
+#include "format/negative_zero_filter.h"
 #include "frame/win32/frame_win32.h"
 #include "frame/win32/trampoline.h"
 

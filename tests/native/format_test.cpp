@@ -1,7 +1,7 @@
 // The plug-in's own formatter, its digit conversion and the negative-zero filter, checked
 // against the C library's snprintf. The one intended difference is a zero value in the e, f
 // and g conversions, which never shows a minus sign here.
-#include "export/format.h"
+#include "format/format.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "export/digit_conversion.h"
-#include "frame/negative_zero_filter.h"
+#include "format/digit_conversion.h"
+#include "format/negative_zero_filter.h"
 
 namespace {
 

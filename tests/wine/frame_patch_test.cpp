@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "export/digit_conversion.h"
+#include "format/digit_conversion.h"
 #include "tests/wine/frame_test_support.h"
 #include "tests/wine/plugin_host.h"
 

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "export/format.h"
+#include "format/format.h"
 
 // printf-style formatting with the plug-in's own formatter (and so its digit conversion).
 extern "C" size_t ProbeFormat(char* buffer, size_t size, const char* format, ...) {

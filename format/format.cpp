@@ -1,14 +1,14 @@
 // The plug-in's own printf-style formatter. It owns no memory beyond its stack, knows no locale
 // and stops writing at the end of the caller's buffer.
-#include "export/format.h"
+#include "format/format.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
 
-#include "export/digit_conversion.h"
-#include "frame/negative_zero_filter.h"
+#include "format/digit_conversion.h"
+#include "format/negative_zero_filter.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The digit-conversion routine. The digits come from std::to_chars with an explicit precision,
 // which rounds the value's exact binary expansion correctly (ties to even), so no digit is ever
 // the product of this file's own arithmetic.
-#include "export/digit_conversion.h"
+#include "format/digit_conversion.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,7 +2,7 @@
 // before the digit conversion sees it.
 #pragma once
 
-#include "export/digit_conversion.h"
+#include "format/digit_conversion.h"
 
 // Where the filter continues: the digit-conversion routine itself until the frame patches that
 // routine, then the trampoline that re-creates its former entry (or an earlier replacement).

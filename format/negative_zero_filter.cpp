@@ -1,5 +1,5 @@
 // The negative-zero filter in front of the digit conversion.
-#include "frame/negative_zero_filter.h"
+#include "format/negative_zero_filter.h"
 
 DigitConversionRoutine g_digitContinuation = &ConvertDigits;
 
