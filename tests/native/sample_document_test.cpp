@@ -1,5 +1,6 @@
 // The shipped sample document through the attach-time hook and action 23: the invoice file
-// must match the checked-in expected bytes (Windows-1250; line feeds here, CRLF on Win32).
+// must match the checked-in expected bytes (Windows-1250; line feeds here, CRLF on Win32), and
+// the invoice checker, which knows nothing of the writer, must read it back.
 #include "tools/sample/sample_document.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "handshake/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/native/document_fixture.h"
+#include "tools/check/invoice_check.h"
+#include "tools/check/invoice_report.h"
 
 namespace {
 
@@ -22,6 +25,21 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+// "wt" stores every line feed as CR LF on Win32 and as it is here; the host's file is the Win32
+// one.
+std::string AsStoredOnWin32(const std::string& bytes) {
+#ifdef _WIN32
+  return bytes;
+#else
+  std::string stored;
+  for (char c : bytes) {
+    if (c == '\n') stored += '\r';
+    stored += c;
+  }
+  return stored;
+#endif
 }
 
 class SampleDocument : public ::testing::Test {
@@ -61,6 +79,21 @@ TEST_F(SampleDocument, InvoiceFileMatchesTheExpectedBytes) {
   EXPECT_TRUE(sim::Host().CallsTo(kOrdHostErrorMessage).empty());
   ASSERT_EQ(sim::Host().CallsTo(kOrdHostMessage).size(), 1u);
   EXPECT_EQ(sim::Host().CallsTo(kOrdHostMessage)[0].ints.back(), 0x5001);
+}
+
+TEST_F(SampleDocument, InvoiceFileReadsBackThroughTheChecker) {
+  ASSERT_EQ(SetDocumentHook(1), 0);
+  EXPECT_EQ(RunAction23(), 0);
+  const invoice_check::Reading reading =
+      invoice_check::ReadInvoice(AsStoredOnWin32(sim::Host().FileBytes(kInvoiceFileName)));
+  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
+  EXPECT_EQ(reading.invoice.date, document_.today);
+  ASSERT_EQ(reading.invoice.positions.size(), 9u);
+  EXPECT_EQ(reading.invoice.positions[0].name, "Śruba M8x40 ocynkowana");
+  // Worked out by hand from the sample's quantities and prices.
+  const invoice_check::Totals totals = invoice_check::TotalsOf(reading.invoice);
+  EXPECT_EQ(totals.overall.net, "2450.70");
+  EXPECT_EQ(totals.overall.gross, "2788.95");
 }
 
 TEST_F(SampleDocument, WarehouseSearchFindsRecordsByContext) {

@@ -1,6 +1,7 @@
 // The shipped sample document through the real DLL: loaded as the host loads it, attached, action
 // 23 through the handler in table 112's slot, detached. The file must be the same bytes as the
-// native run's expected file, with every line feed stored as CRLF.
+// native run's expected file, with every line feed stored as CRLF, and the invoice checker, which
+// knows nothing of the writer, must read those bytes back.
 #include "tools/sample/sample_document.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include "host/host_types.h"
 #include "sim/host_model.h"
 #include "tests/wine/plugin_host.h"
+#include "tools/check/invoice_check.h"
+#include "tools/check/invoice_report.h"
 
 namespace {
 
@@ -52,8 +55,19 @@ TEST(SampleDocumentUnderWine, InvoiceFileIsTheExpectedBytesWithCrLf) {
   EXPECT_EQ(host.Detach(), 0);
   EXPECT_EQ(TableActionHandler(table), sim::HostModel::DefaultActionHandler());
 
-  EXPECT_EQ(sim::Host().FileBytes(kInvoiceFileName), WithCrLf(expected.str()));
+  const std::string written = sim::Host().FileBytes(kInvoiceFileName);
+  EXPECT_EQ(written, WithCrLf(expected.str()));
   EXPECT_TRUE(host.MessageBoxes().empty());
+
+  const invoice_check::Reading reading = invoice_check::ReadInvoice(written);
+  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
+  EXPECT_EQ(reading.invoice.date, document.today);
+  ASSERT_EQ(reading.invoice.positions.size(), 9u);
+  EXPECT_EQ(reading.invoice.positions[0].name, "Śruba M8x40 ocynkowana");
+  // Worked out by hand from the sample's quantities and prices.
+  const invoice_check::Totals totals = invoice_check::TotalsOf(reading.invoice);
+  EXPECT_EQ(totals.overall.net, "2450.70");
+  EXPECT_EQ(totals.overall.gross, "2788.95");
 }
 
 }  // namespace

@@ -1,0 +1,359 @@
+#include "tools/check/invoice_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+namespace invoice_check {
+
+namespace {
+
+// The only bytes above ASCII the writer can produce: the Polish letters of Windows-1250.
+struct PolishLetter {
+  unsigned char windows1250;
+  const char* utf8;
+};
+constexpr PolishLetter kPolishLetters[] = {
+    {0xB9, "ą"}, {0xE6, "ć"}, {0xEA, "ę"}, {0xB3, "ł"}, {0xF1, "ń"}, {0xF3, "ó"},
+    {0x9C, "ś"}, {0x9F, "ź"}, {0xBF, "ż"}, {0xA5, "Ą"}, {0xC6, "Ć"}, {0xCA, "Ę"},
+    {0xA3, "Ł"}, {0xD1, "Ń"}, {0xD3, "Ó"}, {0x8C, "Ś"}, {0x8F, "Ź"}, {0xAF, "Ż"}};
+constexpr unsigned char kFirstPrintable = 0x20;       // space
+constexpr unsigned char kLastPrintable = 0x7E;        // '~'
+constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
+// The two fixed blocks the file begins with, line by line.
+struct FixedLine {
+  std::string_view text;
+  std::string_view where;
+};
+constexpr FixedLine kInfoAndDocumentLines[] = {
+    {"[Info]", "first line of the file"},
+    {"Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA", "second line of [Info]"},
+    {"Kodowanie=Windows 1250", "third line of [Info]"},
+    {"[Dokument]", "right after [Info], no empty line between"},
+    {"Rejestr=FakturySpr", "first line of [Dokument]"},
+    {"SymbolKontrahenta=Import", "second line of [Dokument]"},
+    {"TypDok=1", "third line of [Dokument]"},
+};
+constexpr std::string_view kSaleDateKey = "DataSprzed=";  // fourth line of [Dokument]
+constexpr std::string_view kIssueDateKey = "DataWyst=";   // fifth, the same date
+// The host's date text fills a 12-byte buffer with its terminator.
+constexpr size_t kLongestDate = 11;
+constexpr FixedLine kContentLines[] = {
+    {"", "the end of [Dokument]"},
+    {"[ZawartoscDokumentu]", "after the empty line that ends [Dokument]"},
+};
+
+// A position block: "[PozNN]" with the position number, two digits at least, then ten keys.
+constexpr const char* kPositionSectionFormat = "[Poz%02d]";
+enum class ValueRule { kText, kName, kQuantity, kTwoDecimals, kWarehouse };
+struct PositionKey {
+  std::string_view key;
+  ValueRule rule;
+  std::string Position::*field;
+};
+const PositionKey kPositionKeys[] = {
+    {"Nazwa", ValueRule::kName, &Position::name},
+    {"Symbol", ValueRule::kText, &Position::symbol},
+    {"Jm", ValueRule::kText, &Position::unit},
+    {"Ilosc", ValueRule::kQuantity, &Position::quantity},
+    {"PKWIU", ValueRule::kText, &Position::classification},
+    {"Rabat", ValueRule::kTwoDecimals, &Position::discount},
+    {"Vat", ValueRule::kText, &Position::vat},
+    {"CenaNetto", ValueRule::kTwoDecimals, &Position::netPrice},
+    {"CenaBrutto", ValueRule::kTwoDecimals, &Position::grossPrice},
+    {"Mag", ValueRule::kWarehouse, &Position::warehouse},
+};
+constexpr std::string_view kOrdinals[] = {"first", "second",  "third",  "fourth", "fifth",
+                                          "sixth", "seventh", "eighth", "ninth",  "tenth"};
+static_assert(sizeof(kOrdinals) / sizeof(kOrdinals[0]) ==
+              sizeof(kPositionKeys) / sizeof(kPositionKeys[0]));
+
+// The host's numbers behind the file's: the quantity is a signed 32-bit count of thousandths,
+// the warehouse a signed 16-bit number.
+constexpr size_t kQuantityDecimals = 3;
+constexpr size_t kPriceDecimals = 2;
+constexpr std::string_view kQuantityMagnitudeLimit[2] = {"2147483647", "2147483648"};
+constexpr std::string_view kQuantityRange = "a quantity from -2147483.648 to 2147483.647";
+constexpr std::string_view kWarehouseMagnitudeLimit[2] = {"32767", "32768"};
+constexpr std::string_view kWarehouseRange = "a warehouse number from -32768 to 32767";
+
+// Found lines are shown up to this many characters.
+constexpr size_t kShownLength = 80;
+
+const char* PolishLetterUtf8(unsigned char byte) {
+  const auto* letter =
+      std::find_if(std::begin(kPolishLetters), std::end(kPolishLetters),
+                   [byte](const PolishLetter& candidate) { return candidate.windows1250 == byte; });
+  return letter == std::end(kPolishLetters) ? nullptr : letter->utf8;
+}
+
+bool IsAllowedByte(unsigned char byte) {
+  return (byte >= kFirstPrintable && byte <= kLastPrintable) || PolishLetterUtf8(byte) != nullptr;
+}
+
+std::string Hex(unsigned char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", byte);
+  return text;
+}
+
+enum class Step { kLine, kEnd, kBroken };
+
+// Walks the file line by line. A line ends with CR LF; its bytes are printable ASCII or Polish
+// letters. The first byte that breaks either rule stops the walk.
+class LineCursor {
+ public:
+  explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
+
+  // The next line's text without its line end, the end of the file, or a broken line (`error`
+  // set). The end of the file counts as the line after the last one.
+  Step Next(std::string_view* text, Error* error) {
+    ++number_;
+    if (offset_ == bytes_.size()) return Step::kEnd;
+    const size_t begin = offset_;
+    for (size_t i = begin; i < bytes_.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(bytes_[i]);
+      const auto column = [&] { return " (column " + std::to_string(i - begin + 1) + ")"; };
+      if (byte == '\r') {
+        if (i + 1 < bytes_.size() && bytes_[i + 1] == '\n') {
+          *text = bytes_.substr(begin, i - begin);
+          offset_ = i + 2;
+          return Step::kLine;
+        }
+        return Broken(error, "CRLF at the end of the line, found a bare CR" + column());
+      }
+      if (byte == '\n') return Broken(error, "CRLF at the end of the line, found a bare LF");
+      if (!IsAllowedByte(byte)) {
+        return Broken(error, "a printable ASCII character or a Polish letter, found byte " +
+                                 Hex(byte) + column());
+      }
+    }
+    return Broken(error, "CRLF at the end of the line, found the end of the file");
+  }
+
+  int Number() const { return number_; }
+
+ private:
+  Step Broken(Error* error, const std::string& expected) const {
+    error->line = number_;
+    error->message = "expected " + expected;
+    return Step::kBroken;
+  }
+
+  std::string_view bytes_;
+  size_t offset_ = 0;
+  int number_ = 0;
+};
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the digits (without sign or point) stay within the limit's magnitude.
+bool WithinLimit(std::string_view digits, std::string_view limit) {
+  const size_t firstSignificant = digits.find_first_not_of('0');
+  if (firstSignificant == std::string_view::npos) return true;
+  digits.remove_prefix(firstSignificant);
+  if (digits.size() != limit.size()) return digits.size() < limit.size();
+  return digits <= limit;
+}
+
+// A number as "%.Nf" or "%d" prints it: an optional minus, digits without a leading zero, and
+// exactly `decimals` digits after a point when there are decimals.
+struct Number {
+  enum class Form { kGood, kMalformed, kLeadingZero } form = Form::kMalformed;
+  bool negative = false;
+  std::string digits;  // without sign and point
+  bool IsZero() const { return digits.find_first_not_of('0') == std::string::npos; }
+};
+
+Number ParseNumber(std::string_view text, size_t decimals) {
+  Number number;
+  number.negative = !text.empty() && text.front() == '-';
+  if (number.negative) text.remove_prefix(1);
+  const size_t point = decimals == 0 ? text.size() : text.find('.');
+  if (point == std::string_view::npos) return number;
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction =
+      point < text.size() ? text.substr(point + 1) : std::string_view();
+  if (whole.empty() || !AllDigits(whole) || fraction.size() != decimals || !AllDigits(fraction)) {
+    return number;
+  }
+  number.digits = std::string(whole) + std::string(fraction);
+  number.form =
+      whole.size() > 1 && whole.front() == '0' ? Number::Form::kLeadingZero : Number::Form::kGood;
+  return number;
+}
+
+// What a value should have been, or "" when it keeps its key's rule.
+std::string ValueProblem(ValueRule rule, std::string_view value) {
+  if (rule == ValueRule::kText) return "";
+  // A record without a name is never exported.
+  if (rule == ValueRule::kName) return value.empty() ? "a name" : "";
+
+  const size_t decimals = rule == ValueRule::kQuantity      ? kQuantityDecimals
+                          : rule == ValueRule::kTwoDecimals ? kPriceDecimals
+                                                            : 0;
+  const Number number = ParseNumber(value, decimals);
+  if (number.form == Number::Form::kMalformed) {
+    if (rule == ValueRule::kWarehouse) return "a whole number";
+    return rule == ValueRule::kQuantity ? "a number with exactly three decimals"
+                                        : "a number with exactly two decimals";
+  }
+  if (number.form == Number::Form::kLeadingZero) return "a number without leading zeros";
+  switch (rule) {
+    case ValueRule::kQuantity:
+      // A record with quantity 0 is never exported.
+      if (number.IsZero()) return "a non-zero quantity";
+      return WithinLimit(number.digits, kQuantityMagnitudeLimit[number.negative])
+                 ? ""
+                 : std::string(kQuantityRange);
+    case ValueRule::kWarehouse:
+      if (number.negative && number.IsZero()) return "a zero without a minus";
+      return WithinLimit(number.digits, kWarehouseMagnitudeLimit[number.negative])
+                 ? ""
+                 : std::string(kWarehouseRange);
+    default:
+      // The plug-in filters the minus off every formatted zero.
+      return number.negative && number.IsZero() ? "a zero without a minus" : "";
+  }
+}
+
+std::string PositionSection(int number) {
+  char text[32];
+  std::snprintf(text, sizeof text, kPositionSectionFormat, number);
+  return text;
+}
+
+class InvoiceReader {
+ public:
+  explicit InvoiceReader(std::string_view bytes) : lines_(bytes) {}
+
+  Reading Read() {
+    Reading reading;
+    reading.ok = ReadHeader(&reading.invoice) && ReadPositions(&reading.invoice);
+    if (!reading.ok) {
+      reading.invoice = Invoice();
+      reading.error = error_;
+    }
+    return reading;
+  }
+
+ private:
+  bool ReadHeader(Invoice* invoice) {
+    for (const FixedLine& fixed : kInfoAndDocumentLines) {
+      if (!ExpectLine(fixed)) return false;
+    }
+    if (!Advance()) return false;
+    const std::string_view date =
+        IsLine() && StartsWith(line_, kSaleDateKey) ? line_.substr(kSaleDateKey.size()) : "";
+    if (date.empty() || date.size() > kLongestDate) {
+      return Fail("\"" + std::string(kSaleDateKey) + "\" and a date of 1 to " +
+                  std::to_string(kLongestDate) + " characters (fourth line of [Dokument])");
+    }
+    invoice->date = Windows1250ToUtf8(date);
+    if (!Advance()) return false;
+    const std::string issueDate = std::string(kIssueDateKey) + std::string(date);
+    if (!IsLine() || line_ != issueDate) {
+      return Fail("\"" + Windows1250ToUtf8(issueDate) +
+                  "\" (fifth line of [Dokument], the date of DataSprzed)");
+    }
+    for (const FixedLine& fixed : kContentLines) {
+      if (!ExpectLine(fixed)) return false;
+    }
+    return true;
+  }
+
+  // Positions numbered from 1 without a gap, then the end of the file right after the last.
+  bool ReadPositions(Invoice* invoice) {
+    for (int number = 1;; ++number) {
+      if (!Advance()) return false;
+      if (step_ == Step::kEnd) return true;
+      const std::string section = PositionSection(number);
+      if (line_ != section) return Fail("\"" + section + "\" or the end of the file");
+      Position position;
+      position.line = lines_.Number();
+      for (size_t k = 0; k < sizeof(kPositionKeys) / sizeof(kPositionKeys[0]); ++k) {
+        const std::string where = std::string(kOrdinals[k]) + " key of " + section;
+        if (!ReadKey(kPositionKeys[k], where, &position)) return false;
+      }
+      invoice->positions.push_back(std::move(position));
+    }
+  }
+
+  bool ReadKey(const PositionKey& key, const std::string& where, Position* position) {
+    if (!Advance()) return false;
+    const std::string prefix = std::string(key.key) + "=";
+    if (!IsLine() || !StartsWith(line_, prefix)) return Fail("\"" + prefix + "\" (" + where + ")");
+    const std::string_view value = line_.substr(prefix.size());
+    const std::string problem = ValueProblem(key.rule, value);
+    if (!problem.empty()) return Fail(problem + " after \"" + prefix + "\" (" + where + ")");
+    position->*key.field = Windows1250ToUtf8(value);
+    return true;
+  }
+
+  bool ExpectLine(const FixedLine& fixed) {
+    if (!Advance()) return false;
+    if (IsLine() && line_ == fixed.text) return true;
+    const std::string what =
+        fixed.text.empty() ? "an empty line" : "\"" + std::string(fixed.text) + "\"";
+    return Fail(what + " (" + std::string(fixed.where) + ")");
+  }
+
+  // The next line; false when its bytes or its line end already break the rules.
+  bool Advance() {
+    step_ = lines_.Next(&line_, &error_);
+    if (step_ != Step::kLine) line_ = std::string_view();
+    return step_ != Step::kBroken;
+  }
+
+  bool IsLine() const { return step_ == Step::kLine; }
+
+  static bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+  }
+
+  // Records what the current line should have been, next to what it is.
+  bool Fail(const std::string& expected) {
+    error_.line = lines_.Number();
+    error_.message = "expected " + expected + ", found " + Found();
+    return false;
+  }
+
+  std::string Found() const {
+    if (step_ == Step::kEnd) return "the end of the file";
+    if (line_.empty()) return "an empty line";
+    if (line_.size() > kShownLength) {
+      return "\"" + Windows1250ToUtf8(line_.substr(0, kShownLength)) + "...\"";
+    }
+    return "\"" + Windows1250ToUtf8(line_) + "\"";
+  }
+
+  LineCursor lines_;
+  Step step_ = Step::kEnd;
+  std::string_view line_;
+  Error error_;
+};
+
+}  // namespace
+
+Reading ReadInvoice(std::string_view bytes) { return InvoiceReader(bytes).Read(); }
+
+std::string Windows1250ToUtf8(std::string_view text) {
+  std::string utf8;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+      utf8 += c;
+    } else if (const char* letter = PolishLetterUtf8(byte)) {
+      utf8 += letter;
+    } else {
+      utf8 += kReplacement;
+    }
+  }
+  return utf8;
+}
+
+}  // namespace invoice_check
