@@ -5,8 +5,10 @@
 #include "tools/host/qarn_host.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#if defined(QARN_HOST_PROGRAM)
+#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -544,6 +546,8 @@ TEST_F(QarnHostTest, LongGeneratedRunKeepsNoCallLogAndBalancesTheHostsBlocks) {
 
 // ---- the built program ---------------------------------------------------------------------
 
+// Natively only: on Win32 these tests run inside the core's test program under Wine.
+#if defined(QARN_HOST_PROGRAM)
 TEST_F(QarnHostTest, BuiltProgramRunsTheSampleAndRefusesAMalformedOption) {
   const fs::path out = directory_ / "stdout.txt";
   const fs::path err = directory_ / "stderr.txt";
@@ -573,5 +577,7 @@ TEST_F(QarnHostTest, BuiltProgramRunsTheSampleAndRefusesAMalformedOption) {
             "\"x\"\n");
   EXPECT_FALSE(fs::exists(Invoice()));
 }
+
+#endif
 
 }  // namespace

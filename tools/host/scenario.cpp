@@ -230,6 +230,18 @@ int32_t RunAction23(int32_t recordCount) {
                  reinterpret_cast<uintptr_t>(&source), 0, 0, 0, 0);
 }
 
+// A path as a person would type it here: relative to the current directory when it lies below
+// it, whole otherwise.
+std::string ShownPath(const std::string& path) {
+  std::error_code failure;
+  const std::filesystem::path whole = std::filesystem::absolute(path, failure).lexically_normal();
+  const std::filesystem::path here = std::filesystem::current_path(failure);
+  if (failure) return path;
+  const std::filesystem::path relative = whole.lexically_proximate(here);
+  const std::string shown = relative.generic_string();
+  return shown.empty() || shown.compare(0, 2, "..") == 0 ? whole.generic_string() : shown;
+}
+
 // Shows the invoice file in UTF-8, line by line (when `show`), and counts its positions.
 int ShowInvoiceFile(std::ostream& out, const std::string& path, bool show) {
   std::ifstream file(path, std::ios::binary);
@@ -241,7 +253,7 @@ int ShowInvoiceFile(std::ostream& out, const std::string& path, bool show) {
   const uintmax_t size = std::filesystem::file_size(path, ignored);
   if (show) {
     out << "\u2500\u2500 " << kInvoiceFileName << ": " << size
-        << " bytes, Windows-1250 with CRLF line ends, shown here in UTF-8 (" << path
+        << " bytes, Windows-1250 with CRLF line ends, shown here in UTF-8 (" << ShownPath(path)
         << ") \u2500\u2500\n";
   }
   int positions = 0;
