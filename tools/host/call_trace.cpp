@@ -8,6 +8,7 @@
 
 #include "host/host_entries.h"
 #include "host/host_types.h"
+#include "tools/host/host_screen.h"
 
 namespace qarn_host {
 namespace {
@@ -73,8 +74,9 @@ std::string Address(int64_t value) {
   return text;
 }
 
-std::string Hex(int64_t value) {
-  // A 32-bit argument in hexadecimal as its own width shows it: -1 is 0xFFFFFFFF.
+}  // namespace
+
+std::string HexNumber(int64_t value) {
   const uint64_t bits = value >= INT32_MIN && value <= static_cast<int64_t>(UINT32_MAX)
                             ? static_cast<uint32_t>(value)
                             : static_cast<uint64_t>(value);
@@ -82,6 +84,8 @@ std::string Hex(int64_t value) {
   std::snprintf(text, sizeof text, "0x%" PRIX64, bits);
   return text;
 }
+
+namespace {
 
 // The shortest decimal that reads back as the same double.
 std::string Double(double value) {
@@ -119,9 +123,7 @@ std::string Quoted(const std::string& bytes, TextCode code) {
         break;
     }
     if (byte < 0x20 || byte == 0x7F) {
-      char hex[16];
-      std::snprintf(hex, sizeof hex, "\u27E8%02X\u27E9", byte);
-      out += hex;
+      out += ShownByte(byte);
     } else if (byte < 0x80) {
       out.push_back(c);
     } else {
@@ -183,7 +185,7 @@ std::string TraceLine(const sim::Call& call) {
         arguments.push_back(std::to_string(takeInt()));
         break;
       case 'X':
-        arguments.push_back(Hex(takeInt()));
+        arguments.push_back(HexNumber(takeInt()));
         break;
       case 'A':
         arguments.push_back(Address(takeInt()));

@@ -14,6 +14,9 @@ namespace qarn_host {
 
 std::string TraceLine(const sim::Call& call);
 
+// A 32-bit flag word in hexadecimal as its own width shows it: -1 is 0xFFFFFFFF.
+std::string HexNumber(int64_t value);
+
 // The host entry's name for an ordinal ("HostMessage"); "entry <ordinal>" when unknown.
 std::string EntryName(unsigned ordinal);
 

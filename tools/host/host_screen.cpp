@@ -37,19 +37,13 @@ std::vector<Cell> Utf8Cells(const std::string& utf8, bool bold) {
   return cells;
 }
 
-std::string HexByte(unsigned char byte) {
-  char hex[16];
-  std::snprintf(hex, sizeof hex, "\u27E8%02X\u27E9", byte);
-  return hex;
-}
-
 std::vector<Cell> SingleByteCells(const std::string& text, bool bold,
                                   std::string (*toUtf8)(const std::string&)) {
   std::vector<Cell> cells;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     const std::string glyph =
-        byte < 0x20 || byte == 0x7F ? HexByte(byte) : toUtf8(std::string(1, c));
+        byte < 0x20 || byte == 0x7F ? ShownByte(byte) : toUtf8(std::string(1, c));
     for (Cell& cell : Utf8Cells(glyph, bold)) cells.push_back(std::move(cell));
   }
   return cells;
@@ -115,6 +109,12 @@ std::string Repeat(const char* glyph, size_t count) {
 }
 
 }  // namespace
+
+std::string ShownByte(unsigned char byte) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "\u27E8%02X\u27E9", byte);
+  return hex;
+}
 
 std::vector<Cell> MazoviaCells(const std::string& mazovia, bool bold) {
   return SingleByteCells(mazovia, bold, &sim::MazoviaToUtf8);

@@ -49,6 +49,9 @@ std::vector<Cell> Windows1250Cells(const std::string& windows1250, bool bold = f
 void DrawBox(std::ostream& out, const std::string& title, const std::vector<ScreenLine>& lines,
              const std::string& label, bool bold);
 
+// A byte that has no glyph of its own, as it is shown: "⟨01⟩".
+std::string ShownByte(unsigned char byte);
+
 // A line of cells as text, with bold escapes when `bold` is set.
 std::string Render(const std::vector<Cell>& cells, bool bold);
 

@@ -38,12 +38,6 @@ std::string Counted(int count, const std::string& one, const std::string& many) 
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string HexFlags(int64_t flags) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(flags));
-  return text;
-}
-
 std::string MazoviaTitle(const std::string& mazovia) {
   return Render(MazoviaCells(mazovia), false);
 }
@@ -94,12 +88,12 @@ void DrawHostCall(Screen& screen, const sim::Call& call) {
   switch (call.ordinal) {
     case kOrdHostMessage:
       if (t.size() < 2 || n.size() < 3) return;
-      DrawBox(out, MazoviaTitle(t[0]), LayOutHostText(t[1]), "HostMessage " + HexFlags(n[2]),
+      DrawBox(out, MazoviaTitle(t[0]), LayOutHostText(t[1]), "HostMessage " + HexNumber(n[2]),
               screen.bold);
       break;
     case kOrdHostMessageF:
       if (t.size() < 3 || n.size() < 3) return;
-      DrawBox(out, MazoviaTitle(t[0]), LayOutHostText(t[2]), "HostMessageF " + HexFlags(n[2]),
+      DrawBox(out, MazoviaTitle(t[0]), LayOutHostText(t[2]), "HostMessageF " + HexNumber(n[2]),
               screen.bold);
       break;
     case kOrdHostErrorMessage:
@@ -132,7 +126,7 @@ void DrawPlatformBox(Screen& screen, const PlatformBox& box) {
   }
   lines.push_back(CentredLine(buttons));
   DrawBox(*screen.out, Render(Windows1250Cells(box.caption), false), lines,
-          "MessageBoxA " + HexFlags(box.style) + " \u2192 " + ButtonName(box.answer), screen.bold);
+          "MessageBoxA " + HexNumber(box.style) + " \u2192 " + ButtonName(box.answer), screen.bold);
   ++screen.shown;
 }
 
