@@ -4,6 +4,7 @@
 // log, every call is shown (or traced) as it happens, and the invoice file is read back line by
 // line.
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -100,11 +101,19 @@ void DrawHostCall(Screen& screen, const sim::Call& call) {
       if (t.empty()) return;
       DrawBox(out, "", LayOutHostText(t[0]), "HostErrorMessage", screen.bold);
       break;
-    case kOrdHostShowDialog:
-      if (t.empty() || n.empty()) return;
-      DrawBox(out, "dialog " + std::to_string(n[0]), LayOutHostText(t[0]), "HostShowDialog",
-              screen.bold);
+    case kOrdHostShowDialog: {
+      if (t.empty() || n.size() < 5) return;
+      // The observer runs before the entry returns, so the value the dialog left is still at
+      // the address the plug-in gave: the notice setting, before and after.
+      std::string label = "HostShowDialog, setting " + std::to_string(n[4]);
+      if (n[1] != 0) {
+        int16_t left = 0;
+        std::memcpy(&left, reinterpret_cast<const void*>(static_cast<intptr_t>(n[1])), sizeof left);
+        label += " \u2192 " + std::to_string(left);
+      }
+      DrawBox(out, "dialog " + std::to_string(n[0]), LayOutHostText(t[0]), label, screen.bold);
       break;
+    }
     default:
       return;
   }
