@@ -4,7 +4,10 @@
 // double exports the host's ordinals and forwards every call to it, and the test host program
 // scripts and inspects it through the same class.
 //
-// The model records every call (entry, arguments, texts as bytes) and answers as scripted.
+// The model answers as scripted and, when asked, records every call (entry, arguments, texts as
+// bytes, the answer) and hands each call to an observer as it happens. Its inner work is split by
+// concern: tables and records, files, messages and dialogs, settings, memory blocks, prices and
+// dates, code pages, the loader's services and the call log (sim/*.cpp, around host_state.h).
 // Test code only: it uses the standard library freely.
 #pragma once
 
@@ -27,7 +30,15 @@
 
 namespace sim {
 
-// One recorded call of a host entry.
+// What an entry answered.
+enum class ResultKind : uint8_t {
+  kNone,     // HostFree, the translator: no answer
+  kInteger,  // result
+  kAddress,  // result, as AddressValue() gives it (0: null)
+  kDouble,   // doubleResult
+};
+
+// One call of a host entry.
 struct Call {
   unsigned ordinal = 0;
   std::vector<int64_t> ints;       // integer and address arguments, in order (doubles excluded);
@@ -35,7 +46,18 @@ struct Call {
   std::vector<double> doubles;     // double arguments, in order
   std::vector<std::string> texts;  // text arguments as bytes, in order; for the variadic
                                    // entries the last text is the host-formatted result
+  ResultKind resultKind = ResultKind::kNone;
+  int64_t result = 0;         // kInteger and kAddress
+  double doubleResult = 0.0;  // kDouble
+  std::string resultText;     // a text the entry handed back: the one behind HostVatText's
+                              // answer, the date HostTodayText wrote; empty otherwise
 };
+
+// Called for every host call as it happens, after the entry has answered and before it returns
+// to its caller. `call` lives only during the observer's call. The observer runs inside the
+// plug-in's call of the host and must not throw. A plain function and a context pointer, so
+// that it crosses the hostsim.dll boundary like the rest of this interface.
+typedef void (*CallObserver)(const Call& call, void* context);
 
 // How a recorded call keeps an address (and any pointer-sized argument): sign-extended, so -1
 // passed in a pointer-sized argument reads -1 on both platforms.
@@ -46,6 +68,15 @@ inline int64_t AddressValue(const void* address) {
 // Mazovia <-> Windows-1250 for the 18 Polish letters; every other byte is kept.
 HOSTSIM_API std::string MazoviaToWindows1250(const std::string& mazovia);
 HOSTSIM_API std::string Windows1250ToMazovia(const std::string& windows1250);
+// Mazovia or Windows-1250 text to UTF-8 for showing it: ASCII and the 18 Polish letters convert;
+// any other byte from 0x80 up shows as its hex value in angle brackets ("\xC4" -> "⟨C4⟩").
+HOSTSIM_API std::string MazoviaToUtf8(const std::string& mazovia);
+HOSTSIM_API std::string Windows1250ToUtf8(const std::string& windows1250);
+// UTF-8 text to Mazovia for a host record, strictly: false (and the first character that has no
+// Mazovia form, or the bytes that are not UTF-8, in `offending`) unless every character is ASCII
+// or one of the 18 Polish letters.
+HOSTSIM_API bool Utf8ToMazoviaChecked(const std::string& utf8, std::string* mazovia,
+                                      std::string* offending);
 // UTF-8 Polish text to Mazovia (test helper: expected texts are written in UTF-8). ASCII and the
 // 18 Polish letters convert; bytes that are not well-formed UTF-8 (text already in a single-byte
 // code page) are kept; any other character aborts the run with a message.
@@ -63,7 +94,8 @@ class HOSTSIM_API HostModel {
   // Defaults: tables 59, 112 and 49 exist with sizes 2418, 1890 and 1024 and a handler slot
   // holding DefaultActionHandler(); no document records; HostFindRecord answers 0; VAT texts
   // empty map (HostVatText answers "23" for any code); today "2026-12-11"; dialog leaves the
-  // value unchanged; no failures; files are written under the current directory.
+  // value unchanged; no failures; files are written under the current directory with this
+  // platform's text mode; calls are recorded; no observer.
   void Reset();
 
   // ---- scripting -------------------------------------------------------------------------
@@ -82,6 +114,10 @@ class HOSTSIM_API HostModel {
   // range copies nothing and answers 1; a scripted failing index copies the record and
   // answers a value whose low 16 bits are 0 (0x10000).
   void SetDocumentRecords(std::vector<std::vector<unsigned char>> records);
+  // The document holds `count` records, record i being the scripted record i mod n, so that a
+  // long document costs no memory of its own (without scripted records every read is out of
+  // range). SetDocumentRecords sets the count back to the number of records it was given.
+  void SetDocumentRecordCount(int32_t count);
   void FailReadAt(int index);
 
   // k9 search: HostFindRecord answers `result`; when `record` is given it is copied into
@@ -125,11 +161,18 @@ class HOSTSIM_API HostModel {
   void SetTodayText(const std::string& bytes);
   // Directory where HostFileOpen creates files ("" = current directory).
   void SetFileDirectory(const std::string& directory);
-  // The bytes of a file written through HostFileOpen/HostFilePrintf/HostFileClose.
+  // Where the host keeps the file `name`: the file directory joined with the name.
+  std::string FilePath(const std::string& name) const;
+  // Files go straight to disk as they are written: the model keeps no file contents in memory.
+  // The bytes of a file written through HostFileOpen/HostFilePrintf/HostFileClose, read back.
   std::string FileBytes(const std::string& name) const;
-  // The same file read back in text mode, as a text reader of this platform sees it: the
-  // CRLF that "wt" stores on Win32 reads as a line feed there; natively nothing changes.
+  // The same file read back in text mode, as a text reader of the host's platform sees it: the
+  // CRLF that "wt" stores reads as a line feed (natively only with text-mode CRLF on).
   std::string FileText(const std::string& name) const;
+  // Natively, whether a file opened in text mode ("wt") stores each line feed as CRLF, as the
+  // host's own platform does (off after Reset: native tests read the line feeds as written). On
+  // Win32 the C runtime always does it, whatever this says.
+  void SetTextModeCrLf(bool on);
 
   // HostGrossPrice answers net * (100 + rate) / 100 with the rate scripted per VAT code
   // (default 23); HostRoundToInt rounds half away from zero.
@@ -142,6 +185,13 @@ class HOSTSIM_API HostModel {
   void SetDelayLoadAnswer(unsigned notification, uintptr_t answer, const std::string& service = "");
 
   // ---- recording -------------------------------------------------------------------------
+  // Whether calls go into the log below (on after Reset). Off, the log stops growing and keeps
+  // what it holds: a long run then costs no memory per call.
+  void RecordCalls(bool on);
+  bool RecordingCalls() const;
+  // The observer that sees every call as it happens, with or without the log; null for none.
+  // None after Reset. Calls are built only while the log or an observer wants them.
+  void SetCallObserver(CallObserver observer, void* context);
   const std::vector<Call>& Calls() const;
   std::vector<Call> CallsTo(unsigned ordinal) const;
   std::vector<unsigned> Ordinals() const;  // the ordinals of all calls, in order
@@ -189,9 +239,7 @@ class HOSTSIM_API HostModel {
   int32_t RecordHandlerCall(const std::vector<uintptr_t>& arguments);  // the handler's work
 
  private:
-  static std::string ReadFile(const std::string& path, const char* mode);
-
-  struct State;
+  struct State;  // the model's inner state, one part per concern: sim/host_state.h
   State* state_;
 };
 

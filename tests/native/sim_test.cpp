@@ -187,6 +187,148 @@ TEST_F(SimHostTest, ProfileWritesTheFormattedValueAndReadsItBack) {
   EXPECT_EQ(Profile(kProfileRead, kPluginName, "Pytaj", "%d", &value), 1);
 }
 
+// ---- the call log, the observer and the answers ----------------------------------------------
+
+TEST_F(SimHostTest, CallsCarryTheEntrysAnswer) {
+  sim::Host().SetVatText(8, std::string("8%"));
+  const uint16_t code = 8;
+  char date[12];
+  void* block = HostCalloc(1, 16);
+  HostFree(block);
+  char text[] = "x";
+  HostConvertText(text, text, kCodeMazovia, kCodeWindows1250);
+  HostGrossPrice(2, 5, 100.0, 100);
+  HostVatText(0, 0, &code, 'S');
+  HostTodayText(date);
+  HostTableByNumber(999);
+
+  const std::vector<sim::Call>& calls = sim::Host().Calls();
+  ASSERT_EQ(calls.size(), 7u);
+  struct Expected {
+    sim::ResultKind kind;
+    int64_t result;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {sim::ResultKind::kAddress, sim::AddressValue(block), ""},
+      {sim::ResultKind::kNone, 0, ""},
+      {sim::ResultKind::kInteger, 1, ""},
+      {sim::ResultKind::kDouble, 0, ""},
+      {sim::ResultKind::kAddress, calls[4].result, "8%"},
+      {sim::ResultKind::kInteger, 0, "2026-12-11"},
+      {sim::ResultKind::kAddress, 0, ""},
+  };
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(calls[i].ordinal);
+    EXPECT_EQ(calls[i].resultKind, expected[i].kind);
+    EXPECT_EQ(calls[i].result, expected[i].result);
+    EXPECT_EQ(calls[i].resultText, expected[i].text);
+  }
+  EXPECT_DOUBLE_EQ(calls[3].doubleResult, 123.0);
+  EXPECT_NE(calls[4].result, 0);
+}
+
+struct Observed {
+  std::vector<sim::Call> calls;
+  std::vector<int16_t> dialogValues;  // the dialog's value as the observer found it
+};
+
+void Observe(const sim::Call& call, void* context) {
+  auto* observed = static_cast<Observed*>(context);
+  observed->calls.push_back(call);
+  if (call.ordinal == kOrdHostShowDialog) {
+    int16_t value = 0;
+    std::memcpy(&value, reinterpret_cast<const void*>(static_cast<intptr_t>(call.ints[1])),
+                sizeof value);
+    observed->dialogValues.push_back(value);
+  }
+}
+
+TEST_F(SimHostTest, ObserverSeesEveryCallAfterItsAnswerWithOrWithoutTheLog) {
+  for (const bool recording : {false, true}) {
+    SCOPED_TRACE(recording ? "recording" : "not recording");
+    sim::Host().Reset();
+    Observed observed;
+    sim::Host().RecordCalls(recording);
+    sim::Host().SetCallObserver(&Observe, &observed);
+    sim::Host().SetDialogResult(int16_t{1});
+    int32_t setting = 0;
+    HostShowDialog(1194, &setting, 0, "tekst");
+    HostQuietMode(0);
+    EXPECT_EQ(HostCalloc(1, 8) == nullptr, false);
+
+    ASSERT_EQ(observed.calls.size(), 3u);
+    EXPECT_EQ(observed.calls[0].ordinal, static_cast<unsigned>(kOrdHostShowDialog));
+    EXPECT_EQ(observed.calls[0].texts, std::vector<std::string>{"tekst"});
+    EXPECT_EQ(observed.dialogValues, std::vector<int16_t>{1}) << "seen after the dialog answered";
+    EXPECT_EQ(observed.calls[1].ints, std::vector<int64_t>{0});
+    EXPECT_EQ(observed.calls[1].resultKind, sim::ResultKind::kInteger);
+    EXPECT_EQ(observed.calls[2].resultKind, sim::ResultKind::kAddress);
+    EXPECT_EQ(sim::Host().Calls().size(), recording ? 3u : 0u);
+    EXPECT_EQ(sim::Host().RecordingCalls(), recording);
+  }
+
+  sim::Host().Reset();
+  EXPECT_TRUE(sim::Host().RecordingCalls()) << "Reset records again";
+  HostQuietMode(1);
+  EXPECT_EQ(sim::Host().Calls().size(), 1u);
+}
+
+TEST_F(SimHostTest, ResetDropsTheObserver) {
+  Observed observed;
+  sim::Host().SetCallObserver(&Observe, &observed);
+  sim::Host().Reset();
+  HostQuietMode(1);
+  EXPECT_TRUE(observed.calls.empty());
+}
+
+TEST_F(SimHostTest, DocumentRecordCountRepeatsTheRecords) {
+  sim::Host().SetDocumentRecords({{'A'}, {'B'}});
+  sim::Host().SetDocumentRecordCount(5);
+  sim::Host().FailReadAt(3);
+  unsigned char* buffer = sim::Host().RecordBuffer(kTableDocument);
+  struct Case {
+    int32_t index;
+    int answer;
+    unsigned char first;
+  } cases[] = {{4, 1, 'A'}, {3, 0x10000, 'B'}, {2, 1, 'A'}, {5, 1, 'A'}, {-1, 1, 'A'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    EXPECT_EQ(HostReadRecord(0, c.index, 0, 0, 0), c.answer);
+    EXPECT_EQ(buffer[0], c.first) << "indexes 5 and -1 are out of range: nothing copied";
+  }
+  sim::Host().SetDocumentRecords({{'C'}});
+  EXPECT_EQ(HostReadRecord(0, 1, 0, 0, 0), 1);
+  EXPECT_EQ(buffer[0], 'A') << "a new list sets the count back to its own length";
+}
+
+TEST_F(SimHostTest, CheckedUtf8ConversionNamesWhatMazoviaCannotHold) {
+  struct Case {
+    const char* utf8;
+    bool converts;
+    std::string result;  // the Mazovia text, or the offending bytes
+  } cases[] = {
+      {"Zażółć", true, sim::Utf8ToMazovia("Zażółć")},
+      {"", true, ""},
+      {"Café", false, "é"},
+      {"a€b", false, "€"},
+      {"x\xC4", false, "\xC4"},  // not UTF-8: a single-byte text does not pass here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    std::string mazovia = "unchanged";
+    std::string offending;
+    EXPECT_EQ(sim::Utf8ToMazoviaChecked(c.utf8, &mazovia, &offending), c.converts);
+    EXPECT_EQ(c.converts ? mazovia : offending, c.result);
+  }
+}
+
+TEST_F(SimHostTest, TextsShowInUtf8WithUnknownBytesInHex) {
+  EXPECT_EQ(sim::MazoviaToUtf8(sim::Utf8ToMazovia("Zażółć gęślą jaźń") + " \xC4"),
+            "Zażółć gęślą jaźń \u27E8C4\u27E9");
+  EXPECT_EQ(sim::Windows1250ToUtf8(sim::Utf8ToWindows1250("ŁÓDŹ") + "\x80"), "ŁÓDŹ\u27E880\u27E9");
+}
+
 class SimHostFileTest : public SimHostTest {
  protected:
   void SetUp() override {
@@ -243,6 +385,28 @@ TEST_F(SimHostFileTest, ReopeningReplacesTheFileAndScriptedFailureAnswersNull) {
   EXPECT_EQ(HostFileOpen("other.txt", "wt", 64, 0, -1), nullptr);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "other.txt"));
   EXPECT_EQ(sim::Host().FileText("other.txt"), "");
+}
+
+// Natively the model stores a text-mode file's line feeds as CRLF when asked, as the host's
+// platform does; on Win32 its runtime always does. Binary files keep their bytes.
+TEST_F(SimHostFileTest, TextModeCrLfStoresCrLfAndReadsBackLineFeeds) {
+  sim::Host().SetTextModeCrLf(true);
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "recorded" : "not recorded");
+    sim::Host().RecordCalls(watched);
+    HostFile text = HostFileOpen("text.txt", "wt", 64, 0, -1);
+    HostFile binary = HostFileOpen("binary.txt", "wb", 64, 0, -1);
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(binary, nullptr);
+    HostFilePrintf(text, "[Poz%02d]\n%s", 3, "a\n");
+    HostFilePrintf(binary, "x\ny\n");
+    HostFileClose(text);
+    HostFileClose(binary);
+    EXPECT_EQ(sim::Host().FileBytes("text.txt"), "[Poz03]\r\na\r\n");
+    EXPECT_EQ(sim::Host().FileText("text.txt"), "[Poz03]\na\n");
+    EXPECT_EQ(sim::Host().FileBytes("binary.txt"), "x\ny\n");
+    EXPECT_EQ(sim::Host().FilePath("text.txt"), directory_.string() + "/text.txt");
+  }
 }
 
 TEST_F(SimHostFileTest, WritingToAHandleTheHostNeverOpenedAbortsLoudly) {

@@ -1,8 +1,11 @@
 #include "tools/sample/sample_document.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "host/host_types.h"
@@ -11,152 +14,475 @@
 namespace sample {
 namespace {
 
+namespace doc = document_record;
+
+constexpr size_t kTodayBufferSize = 12;  // the plug-in's date buffer, terminator included
+constexpr int64_t kInt16Min = std::numeric_limits<int16_t>::min();
+constexpr int64_t kUint16Max = std::numeric_limits<uint16_t>::max();
+constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr char kNoTable[] = "brak";  // a table, or a setting, the host does not have
+
 std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  size_t e = s.find_last_not_of(" \t\r");
+  const size_t b = s.find_first_not_of(" \t\r");
+  const size_t e = s.find_last_not_of(" \t\r");
   return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
-bool ParseNumber(const std::string& text, double* value) {
-  char* end = nullptr;
-  *value = std::strtod(text.c_str(), &end);
-  return !text.empty() && end && *end == '\0';
+std::vector<std::string> SplitList(const std::string& text) {
+  std::vector<std::string> items;
+  std::string item;
+  for (char c : text + " ") {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else {
+      item.push_back(c);
+    }
+  }
+  return items;
 }
 
-// Copies a text into its field, cut so that the field's span keeps a terminator.
-void PutText(std::vector<unsigned char>& record, size_t offset, size_t end, const std::string& t) {
-  size_t n = std::min(t.size(), end - offset - 1);
-  std::memcpy(record.data() + offset, t.data(), n);
+std::string Range(int64_t min, int64_t max) {
+  return "a whole number from " + std::to_string(min) + " to " + std::to_string(max);
 }
 
-enum class Section { kNone, kPosition, kWarehouse, kVat };
+// How a key's value goes into a record.
+enum class Kind { kText, kWhole, kNumber };
+
+struct FieldKey {
+  const char* key;
+  Kind kind;
+  size_t offset;
+  size_t end;    // kText: the end of the field's span
+  size_t width;  // kWhole: 2 or 4 bytes, little-endian
+  int64_t min;   // kWhole
+  int64_t max;   // kWhole
+};
+
+// The document record's fields, by the keys of a [Pozycja] block.
+const FieldKey kPositionKeys[] = {
+    {"Nazwa", Kind::kText, doc::kName, doc::kNameEnd, 0, 0, 0},
+    {"Symbol", Kind::kText, doc::kSymbol, doc::kSymbolEnd, 0, 0, 0},
+    {"Jm", Kind::kText, doc::kUnit, doc::kUnitEnd, 0, 0, 0},
+    {"PKWIU", Kind::kText, doc::kClassification, doc::kClassificationEnd, 0, 0, 0},
+    {"Ilosc", Kind::kWhole, doc::kQuantity, 0, 4, kInt32Min, kInt32Max},
+    {"Rabat", Kind::kNumber, doc::kDiscount, 0, 0, 0, 0},
+    {"Wartosc", Kind::kNumber, doc::kValue, 0, 0, 0, 0},
+    {"CenaNetto", Kind::kNumber, doc::kNetPrice, 0, 0, 0, 0},
+    {"CenaBrutto", Kind::kNumber, doc::kGrossPrice, 0, 0, 0, 0},
+    {"Vat", Kind::kWhole, doc::kVatCode, 0, 2, 0, kUint16Max},
+    // Stored as 16 bits: 65535 and -1 are the same warehouse.
+    {"Mag", Kind::kWhole, doc::kWarehouse, 0, 2, kInt16Min, kUint16Max},
+    {"Artykul", Kind::kWhole, doc::kArticleKey, 0, 2, 0, kUint16Max},
+};
+
+// The k9 record's fields, by the keys of a [Magazyn] block (Mag and Artykul find the record).
+const FieldKey kWarehouseKeys[] = {
+    {"CenaNetto", Kind::kNumber, k9_record::kNetPrice, 0, 0, 0, 0},
+    {"CenaBrutto", Kind::kNumber, k9_record::kGrossPrice, 0, 0, 0, 0},
+};
+
+enum class Block { kNone, kPosition, kWarehouse, kVat, kHost };
+
+const char* BlockName(Block block) {
+  switch (block) {
+    case Block::kPosition:
+      return "[Pozycja]";
+    case Block::kWarehouse:
+      return "[Magazyn]";
+    case Block::kVat:
+      return "[Vat]";
+    case Block::kHost:
+      return "[Host]";
+    case Block::kNone:
+      break;
+  }
+  return "the document's head";
+}
+
+class Parser {
+ public:
+  Parser(Document* document, std::string* error, const std::string& sourceName)
+      : document_(document), error_(error), source_(sourceName) {}
+
+  bool Parse(const std::string& text) {
+    std::istringstream in(text);
+    std::string raw;
+    while (std::getline(in, raw)) {
+      ++line_;
+      const std::string line = Trim(raw);
+      if (line.empty() || line[0] == '#') continue;
+      if (line[0] == '[') {
+        if (!StartBlock(line)) return false;
+        continue;
+      }
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) {
+        return Fail("expected a [block] or Key=value, found \"" + line + "\"");
+      }
+      const std::string key = Trim(line.substr(0, eq));
+      const std::string value = Trim(line.substr(eq + 1));
+      auto seen = keysSeen_.find(key);
+      if (seen != keysSeen_.end()) {
+        return Fail(key + "= given twice in " + BlockName(block_) + " (first on line " +
+                    std::to_string(seen->second) + ")");
+      }
+      keysSeen_[key] = line_;
+      if (!Value(key, value)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& what) {
+    *error_ = source_ + ":" + std::to_string(line_) + ": " + what;
+    return false;
+  }
+  bool Expected(const std::string& what, const std::string& key, const std::string& found) {
+    return Fail(ExpectedAfter(what, key + "=", found));
+  }
+  std::string Here() const { return source_ + ":" + std::to_string(line_); }
+
+  bool StartBlock(const std::string& line) {
+    keysSeen_.clear();
+    if (line == "[Pozycja]") {
+      block_ = Block::kPosition;
+      document_->records.emplace_back(doc::kSize, 0);
+    } else if (line == "[Magazyn]") {
+      block_ = Block::kWarehouse;
+      document_->warehouse.push_back({0, 0, std::vector<unsigned char>(k9_record::kSize, 0)});
+    } else if (line == "[Vat]") {
+      block_ = Block::kVat;
+      document_->vat.push_back({});
+    } else if (line == "[Host]") {
+      if (hostLine_ != 0) {
+        return Fail("a second [Host] block (the first is on line " + std::to_string(hostLine_) +
+                    ")");
+      }
+      block_ = Block::kHost;
+      hostLine_ = line_;
+    } else {
+      return Fail("unknown block " + line + "; expected [Pozycja], [Magazyn], [Vat] or [Host]");
+    }
+    return true;
+  }
+
+  bool Value(const std::string& key, const std::string& value) {
+    switch (block_) {
+      case Block::kNone:
+        return HeadValue(key, value);
+      case Block::kPosition:
+        return FieldValue(kPositionKeys, document_->records.back(), key, value);
+      case Block::kWarehouse:
+        return WarehouseValue(key, value);
+      case Block::kVat:
+        return VatValue(key, value);
+      case Block::kHost:
+        return HostValue(key, value);
+    }
+    return false;
+  }
+
+  bool HeadValue(const std::string& key, const std::string& value) {
+    if (key != "Data")
+      return Fail("unknown key " + key + "= before the first block; expected Data=");
+    if (value.size() > kTodayBufferSize) {
+      return Expected("a date text of at most 12 bytes", key, value);
+    }
+    document_->today = value;
+    return true;
+  }
+
+  template <size_t N>
+  bool FieldValue(const FieldKey (&keys)[N], std::vector<unsigned char>& record,
+                  const std::string& key, const std::string& value) {
+    for (const FieldKey& field : keys) {
+      if (key == field.key) return PutField(field, record, value);
+    }
+    std::string known;
+    for (const FieldKey& field : keys) known += std::string(known.empty() ? "" : ", ") + field.key;
+    if (block_ == Block::kWarehouse) known = "Mag, Artykul, " + known;
+    return Fail("unknown key " + key + "= in " + BlockName(block_) + "; expected one of " + known);
+  }
+
+  bool PutField(const FieldKey& field, std::vector<unsigned char>& record,
+                const std::string& value) {
+    std::string expected;
+    switch (field.kind) {
+      case Kind::kText: {
+        std::string mazovia;
+        if (!ToMazovia(field.key, value, &mazovia)) return false;
+        const size_t span = field.end - field.offset;
+        if (mazovia.size() > span) {
+          return Expected("a text of at most " + std::to_string(span) + " bytes", field.key, value);
+        }
+        std::memcpy(record.data() + field.offset, mazovia.data(), mazovia.size());
+        return true;
+      }
+      case Kind::kWhole: {
+        int64_t number = 0;
+        if (!ParseWholeNumber(value, field.min, field.max, &number, &expected)) {
+          return Expected(expected, field.key, value);
+        }
+        if (field.width == 2) {
+          WriteAt<uint16_t>(record.data(), field.offset, static_cast<uint16_t>(number));
+        } else {
+          WriteAt<int32_t>(record.data(), field.offset, static_cast<int32_t>(number));
+        }
+        return true;
+      }
+      case Kind::kNumber: {
+        double number = 0;
+        if (!Number(field.key, value, &number)) return false;
+        WriteAt<double>(record.data(), field.offset, number);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool ToMazovia(const std::string& key, const std::string& value, std::string* mazovia) {
+    std::string offending;
+    if (sim::Utf8ToMazoviaChecked(value, mazovia, &offending)) return true;
+    return Fail(key + "= holds \"" + offending +
+                "\", which the host's code page (Mazovia) cannot hold; expected ASCII and the "
+                "Polish letters, in UTF-8");
+  }
+
+  bool Number(const std::string& key, const std::string& value, double* number) {
+    char* end = nullptr;
+    errno = 0;
+    *number = std::strtod(value.c_str(), &end);
+    if (value.empty() || end == nullptr || *end != '\0' || errno == ERANGE) {
+      return Expected("a number", key, value);
+    }
+    return true;
+  }
+
+  bool Whole(const std::string& key, const std::string& value, int64_t min, int64_t max,
+             int64_t* number) {
+    std::string expected;
+    if (ParseWholeNumber(value, min, max, number, &expected)) return true;
+    return Expected(expected, key, value);
+  }
+
+  bool WarehouseValue(const std::string& key, const std::string& value) {
+    WarehousePrice& w = document_->warehouse.back();
+    int64_t number = 0;
+    if (key == "Mag") {
+      if (!Whole(key, value, kInt16Min, kUint16Max, &number)) return false;
+      w.warehouse = static_cast<int16_t>(number);
+      return true;
+    }
+    if (key == "Artykul") {
+      if (!Whole(key, value, 0, kUint16Max, &number)) return false;
+      w.article = static_cast<uint16_t>(number);
+      return true;
+    }
+    return FieldValue(kWarehouseKeys, w.record, key, value);
+  }
+
+  bool VatValue(const std::string& key, const std::string& value) {
+    VatRate& v = document_->vat.back();
+    if (key == "Tekst") return ToMazovia(key, value, &v.mazoviaText);
+    if (key == "Kod") {
+      int64_t number = 0;
+      if (!Whole(key, value, 0, kUint16Max, &number)) return false;
+      v.code = static_cast<uint16_t>(number);
+      return true;
+    }
+    if (key == "Stawka") return Number(key, value, &v.percent);
+    return Fail("unknown key " + key + "= in [Vat]; expected one of Kod, Tekst, Stawka");
+  }
+
+  bool HostValue(const std::string& key, const std::string& value) {
+    HostSettings& h = document_->host;
+    std::string expected;
+    const int table = TableNumberOfName(key);
+    if (table != 0) {
+      std::optional<int16_t> size;
+      if (!ParseTableSize(value, &size, &expected)) return Expected(expected, key, value);
+      h.tableSizes[table] = size;
+      return true;
+    }
+    int64_t number = 0;
+    if (key == "Pytaj") {
+      if (value == kNoTable) return true;  // the same as no Pytaj= at all
+      if (!Whole(key, value, kInt32Min, kInt32Max, &number)) return false;
+      h.pytaj = static_cast<int32_t>(number);
+      return true;
+    }
+    if (key == "Brak") {
+      if (!ParseOrdinalList(value, &h.missingOrdinals, &expected)) {
+        return Expected(expected, key, value);
+      }
+      h.missingOrdinalsAt = Here();
+      return true;
+    }
+    if (key == "Odpowiedzi") {
+      if (!ParseAnswerList(value, &h.answers, &expected)) return Expected(expected, key, value);
+      h.answersAt = Here();
+      return true;
+    }
+    if (key == "BladOdczytu") {
+      if (!Whole(key, value, 0, kInt32Max, &number)) return false;
+      h.failingRead = static_cast<int32_t>(number);
+      return true;
+    }
+    if (key == "BladPamieci") {
+      if (!Whole(key, value, 1, kInt32Max, &number)) return false;
+      h.failingCalloc = static_cast<int32_t>(number);
+      return true;
+    }
+    return Fail("unknown key " + key +
+                "= in [Host]; expected one of d_dek, Qarn_wyc, k9, Pytaj, Brak, Odpowiedzi, "
+                "BladOdczytu, BladPamieci");
+  }
+
+  Document* document_;
+  std::string* error_;
+  std::string source_;
+  int line_ = 0;
+  int hostLine_ = 0;
+  Block block_ = Block::kNone;
+  std::map<std::string, int> keysSeen_;  // keys of the current block -> their line
+};
 
 }  // namespace
 
-bool ParseDocument(const std::string& text, Document* document, std::string* error) {
-  namespace dr = document_record;
-  std::istringstream in(text);
-  std::string line;
-  Section section = Section::kNone;
-  int lineNo = 0;
-  auto fail = [&](const std::string& why) {
-    *error = "line " + std::to_string(lineNo) + ": " + why;
-    return false;
-  };
-  while (std::getline(in, line)) {
-    ++lineNo;
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    if (line == "[Pozycja]") {
-      section = Section::kPosition;
-      document->records.emplace_back(dr::kSize, 0);
-      continue;
-    }
-    if (line == "[Magazyn]") {
-      section = Section::kWarehouse;
-      document->warehouse.push_back({0, 0, std::vector<unsigned char>(k9_record::kSize, 0)});
-      continue;
-    }
-    if (line == "[Vat]") {
-      section = Section::kVat;
-      document->vat.push_back({});
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) return fail("expected key=value");
-    std::string key = Trim(line.substr(0, eq));
-    std::string value = Trim(line.substr(eq + 1));
-    double number = 0;
-    bool isNumber = ParseNumber(value, &number);
-    auto needNumber = [&] { return isNumber ? true : fail("not a number: " + value); };
+std::string ExpectedAfter(const std::string& what, const std::string& key,
+                          const std::string& found) {
+  return "expected " + what + " after " + key + ", found \"" + found + "\"";
+}
 
-    if (section == Section::kNone) {
-      if (key != "Data") return fail("unknown key outside a block: " + key);
-      document->today = value;
-    } else if (section == Section::kPosition) {
-      auto& r = document->records.back();
-      unsigned char* p = r.data();
-      std::string mazovia = sim::Utf8ToMazovia(value);
-      if (key == "Nazwa")
-        PutText(r, dr::kName, dr::kNameEnd, mazovia);
-      else if (key == "Symbol")
-        PutText(r, dr::kSymbol, dr::kSymbolEnd, mazovia);
-      else if (key == "Jm")
-        PutText(r, dr::kUnit, dr::kUnitEnd, mazovia);
-      else if (key == "PKWIU")
-        PutText(r, dr::kClassification, dr::kClassificationEnd, mazovia);
-      else if (!needNumber())
-        return false;
-      else if (key == "Ilosc")
-        WriteAt<int32_t>(p, dr::kQuantity, static_cast<int32_t>(number));
-      else if (key == "Rabat")
-        WriteAt<double>(p, dr::kDiscount, number);
-      else if (key == "Wartosc")
-        WriteAt<double>(p, dr::kValue, number);
-      else if (key == "CenaNetto")
-        WriteAt<double>(p, dr::kNetPrice, number);
-      else if (key == "CenaBrutto")
-        WriteAt<double>(p, dr::kGrossPrice, number);
-      else if (key == "Vat")
-        WriteAt<uint16_t>(p, dr::kVatCode, static_cast<uint16_t>(number));
-      else if (key == "Mag")
-        WriteAt<int16_t>(p, dr::kWarehouse, static_cast<int16_t>(number));
-      else if (key == "Artykul")
-        WriteAt<uint16_t>(p, dr::kArticleKey, static_cast<uint16_t>(number));
-      else
-        return fail("unknown position key: " + key);
-    } else if (section == Section::kWarehouse) {
-      auto& w = document->warehouse.back();
-      if (!needNumber()) return false;
-      if (key == "Mag")
-        w.warehouse = static_cast<int16_t>(number);
-      else if (key == "Artykul")
-        w.article = static_cast<uint16_t>(number);
-      else if (key == "CenaNetto")
-        WriteAt<double>(w.record.data(), k9_record::kNetPrice, number);
-      else if (key == "CenaBrutto")
-        WriteAt<double>(w.record.data(), k9_record::kGrossPrice, number);
-      else
-        return fail("unknown warehouse key: " + key);
+bool ParseWholeNumber(const std::string& text, int64_t min, int64_t max, int64_t* value,
+                      std::string* expected) {
+  *expected = Range(min, max);
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long number = std::strtoll(text.c_str(), &end, 10);
+  if (end == nullptr || *end != '\0' || errno == ERANGE || number < min || number > max) {
+    return false;
+  }
+  *value = number;
+  return true;
+}
+
+bool ParseTableSize(const std::string& text, std::optional<int16_t>* size, std::string* expected) {
+  if (text == kNoTable) {
+    size->reset();
+    return true;
+  }
+  int64_t number = 0;
+  if (!ParseWholeNumber(text, kInt16Min, kUint16Max, &number, expected)) {
+    *expected = "a record size (" + *expected + ") or brak";
+    return false;
+  }
+  *size = static_cast<int16_t>(number);  // the host's 16-bit field: 40000 reads as negative
+  return true;
+}
+
+bool ParseOrdinalList(const std::string& text, std::vector<unsigned>* ordinals,
+                      std::string* expected) {
+  *expected = "host entry ordinals (1 to 65535) separated by spaces or commas";
+  std::vector<unsigned> parsed;
+  for (const std::string& item : SplitList(text)) {
+    int64_t number = 0;
+    std::string ignored;
+    if (!ParseWholeNumber(item, 1, kUint16Max, &number, &ignored)) return false;
+    parsed.push_back(static_cast<unsigned>(number));
+  }
+  if (parsed.empty()) return false;
+  *ordinals = parsed;
+  return true;
+}
+
+bool ParseAnswerList(const std::string& text, std::vector<DialogAnswer>* answers,
+                     std::string* expected) {
+  *expected = "answers Abort, Retry or Ignore separated by spaces or commas";
+  std::vector<DialogAnswer> parsed;
+  for (std::string item : SplitList(text)) {
+    for (char& c : item) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (item == "abort") {
+      parsed.push_back(DialogAnswer::kAbort);
+    } else if (item == "retry") {
+      parsed.push_back(DialogAnswer::kRetry);
+    } else if (item == "ignore") {
+      parsed.push_back(DialogAnswer::kIgnore);
     } else {
-      auto& v = document->vat.back();
-      if (key == "Tekst") {
-        v.mazoviaText = sim::Utf8ToMazovia(value);
-        continue;
-      }
-      if (!needNumber()) return false;
-      if (key == "Kod")
-        v.code = static_cast<uint16_t>(number);
-      else if (key == "Stawka")
-        v.percent = number;
-      else
-        return fail("unknown VAT key: " + key);
+      return false;
     }
   }
+  if (parsed.empty()) return false;
+  *answers = parsed;
   return true;
+}
+
+const char* AnswerName(DialogAnswer answer) {
+  switch (answer) {
+    case DialogAnswer::kAbort:
+      return "Abort";
+    case DialogAnswer::kRetry:
+      return "Retry";
+    case DialogAnswer::kIgnore:
+      return "Ignore";
+  }
+  return "?";
+}
+
+int TableNumberOfName(const std::string& name) {
+  if (name == kTableNameDDek) return kTableDDek;
+  if (name == kTableNameDocument) return kTableDocument;
+  if (name == kTableNameK9) return kTableK9;
+  return 0;
+}
+
+bool ParseDocument(const std::string& text, Document* document, std::string* error,
+                   const std::string& sourceName) {
+  return Parser(document, error, sourceName).Parse(text);
 }
 
 bool LoadDocument(const std::string& path, Document* document, std::string* error) {
   std::ifstream file(path, std::ios::binary);
   if (!file) {
-    *error = "cannot open " + path;
+    *error = path + ": cannot be read (" + std::strerror(errno) + ")";
     return false;
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return ParseDocument(text.str(), document, error);
+  return ParseDocument(text.str(), document, error, path);
+}
+
+bool IsPosition(const std::vector<unsigned char>& record) {
+  return record.size() >= doc::kSize && record[doc::kName] != 0 &&
+         ReadAt<int32_t>(record.data(), doc::kQuantity) != 0;
 }
 
 void ScriptHost(const Document& document) {
   sim::HostModel& host = sim::Host();
   host.SetDocumentRecords(document.records);
-  for (const WarehousePrice& w : document.warehouse)
+  for (const WarehousePrice& w : document.warehouse) {
     host.AddWarehouseRecord(w.warehouse, w.article, w.record);
+  }
   for (const VatRate& v : document.vat) {
     host.SetVatText(v.code, v.mazoviaText);
     host.SetVatRate(v.code, v.percent);
   }
   host.SetTodayText(document.today);
+
+  const HostSettings& settings = document.host;
+  for (const auto& table : settings.tableSizes) {
+    if (table.second) {
+      host.SetTable(table.first, *table.second);
+    } else {
+      host.RemoveTable(table.first);
+    }
+  }
+  if (settings.pytaj) host.SetSetting(kPluginName, "Pytaj", std::to_string(*settings.pytaj));
+  if (settings.failingRead) host.FailReadAt(*settings.failingRead);
+  if (settings.failingCalloc) host.FailCallocAt(*settings.failingCalloc);
 }
 
 }  // namespace sample

@@ -1,0 +1,584 @@
+// qarn-host through its library entry, RunQarnHost: each host setting, from the document's
+// [Host] block and from the command line, drives the behaviour it names; malformed documents
+// and options stop with one line and no file; a long generated document runs with the host's
+// blocks balanced and no call log. A couple of runs of the built program close the loop.
+#include "tools/host/qarn_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#if defined(QARN_HOST_PROGRAM)
+#include <sys/wait.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/invoice_writer.h"
+#include "sim/host_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three records: two positions (the second names a warehouse article) around an empty one.
+constexpr char kDocument[] =
+    "Data=2026-01-02\n"
+    "[Vat]\n"
+    "Kod=1\n"
+    "Tekst=23%\n"
+    "Stawka=23\n"
+    "[Magazyn]\n"
+    "Mag=1\n"
+    "Artykul=7\n"
+    "CenaNetto=5000\n"
+    "CenaBrutto=6150\n"
+    "[Pozycja]\n"
+    "Nazwa=Śruba\n"
+    "Symbol=S-1\n"
+    "Jm=szt.\n"
+    "Ilosc=2000\n"
+    "Wartosc=30000\n"
+    "Vat=1\n"
+    "Mag=1\n"
+    "[Pozycja]\n"
+    "Nazwa=\n"
+    "Ilosc=1000\n"
+    "[Pozycja]\n"
+    "Nazwa=Łożysko\n"
+    "Ilosc=1000\n"
+    "Wartosc=0\n"
+    "CenaNetto=100\n"
+    "CenaBrutto=123\n"
+    "Vat=1\n"
+    "Mag=1\n"
+    "Artykul=7\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class QarnHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = fs::temp_directory_path() /
+                 ("qarn_host_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
+    fs::remove_all(directory_);
+    fs::create_directories(directory_);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(directory_, ignored);
+    sim::Host().Reset();
+  }
+
+  std::string WriteDocument(const std::string& text, const std::string& name = "doc.txt") {
+    const fs::path path = directory_ / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path.string();
+  }
+
+  // qarn-host with the invoice going to the scratch directory's "out".
+  Outcome Run(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"--out", Out().string()});
+    std::ostringstream out;
+    std::ostringstream err;
+    Outcome outcome;
+    outcome.status = qarn_host::RunQarnHost(arguments, out, err, false);
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+  }
+
+  fs::path Out() const { return directory_ / "out"; }
+  fs::path Invoice() const { return Out() / kInvoiceFileName; }
+  std::string InvoiceBytes() const {
+    std::ifstream in(Invoice(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  fs::path directory_;
+};
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::string LastLine(const std::string& text) {
+  const size_t end = text.find_last_not_of('\n');
+  const size_t start = text.rfind('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
+}
+
+// ---- host settings, from the document and from the command line ----------------------------
+
+struct SettingCase {
+  const char* name;
+  const char* hostBlock;  // appended to the document ("" for none)
+  std::vector<std::string> options;
+  int status;
+  std::vector<std::string> shown;     // parts the output must hold
+  std::vector<std::string> notShown;  // parts it must not hold
+  const char* summary;                // a part of the last line
+};
+
+const SettingCase kSettingCases[] = {
+    {"document table size differs: refused, no report unasked",
+     "[Host]\nQarn_wyc=1900\n",
+     {},
+     1,
+     {"Program wymaga nowszej wtyczki!", "HostErrorMessage"},
+     {"STOP!!!", "Zapisano"},
+     "attach -1 (refused) \u00B7 action 23 not run \u00B7 0 positions written"},
+    {"--sizes refuses and --report shows the table twice",
+     "",
+     {"--sizes", "Qarn_wyc=1900", "--report"},
+     1,
+     {"Program wymaga nowszej wtyczki!", "\u2500 STOP!!! \u2500",
+      "\u2502 TABELA            WE WTYCZCE     W PROGRAMIE ",
+      "\u2502 Qarn_wyc             1890           1900 ", "NIE zostanie za\u0142adowany!"},
+     {"Zapisano"},
+     "attach -1 (refused)"},
+    {"--sizes replaces the document's size",
+     "[Host]\nQarn_wyc=1900\n",
+     {"--sizes=Qarn_wyc=1890"},
+     0,
+     {"Zapisano faktur\u0119"},
+     {"nowszej wtyczki"},
+     "attach 0 \u00B7 action 23 \u2192 0 \u00B7 2 positions written"},
+    {"missing k9: accepted, listed by --report, lookups fall back with a message",
+     "[Host]\nk9=brak\n",
+     {"--report"},
+     0,
+     {"\u2502 k9                   1024           brak ",
+      "\u2502 B\u0142\u0105d nr 2 operacji dyskowej w _ZewMagazynWprowadz! \u2502",
+      "\u2502               Operacja niekompletna!               \u2502", "Zapisano"},
+     {"nowszej wtyczki"},
+     "attach 0"},
+    {"d_dek differs: accepted, listed by --report",
+     "",
+     {"--sizes", "d_dek=2400", "--report"},
+     0,
+     {"\u2502 d_dek                2418           2400 ", "Zapisano"},
+     {"nowszej wtyczki"},
+     "attach 0"},
+    {"accepted attach with --report shows the version message",
+     "",
+     {"--report"},
+     0,
+     {"HostMessageF 0xC001", "wyst\u0119puj\u0105 w r\u00F3\u017Cnych wersjach!"},
+     {"TABELA"},
+     "attach 0"},
+    {"Pytaj absent: the installed notice is shown",
+     "",
+     {},
+     0,
+     {"\u2500 dialog 1194 \u2500",
+      "\u2502 Zainstalowano wtyczk\u0119:", "\u2500 HostShowDialog, setting 0 \u2192 0 \u2500"},
+     {},
+     "2 messages shown"},
+    {"Pytaj=0: the notice is shown", "[Host]\nPytaj=0\n", {}, 0, {"dialog 1194"}, {}, "attach 0"},
+    {"Pytaj=1: no notice", "[Host]\nPytaj=1\n", {}, 0, {}, {"dialog 1194"}, "1 message shown"},
+    {"--pytaj 1 replaces an absent setting",
+     "",
+     {"--pytaj", "1"},
+     0,
+     {},
+     {"dialog 1194"},
+     "attach 0"},
+    {"--pytaj brak replaces Pytaj=1",
+     "[Host]\nPytaj=1\n",
+     {"--pytaj", "brak"},
+     0,
+     {"dialog 1194"},
+     {},
+     "attach 0"},
+    {"BladOdczytu: the read of record 0 fails after its block",
+     "[Host]\nPytaj=1\nBladOdczytu=0\n",
+     {},
+     0,
+     {"B\u0142\u0105d od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!", "HostMessage 0x1"},
+     {"Zapisano"},
+     "1 position written"},
+    {"--fail-read of a skipped record goes unnoticed",
+     "[Host]\nPytaj=1\n",
+     {"--fail-read", "1"},
+     0,
+     {"Zapisano"},
+     {"od_fseek"},
+     "2 positions written"},
+    {"--fail-read of the last position",
+     "",
+     {"--fail-read", "2"},
+     0,
+     {"od_fseek"},
+     {"Zapisano"},
+     "2 positions written"},
+    {"BladPamieci: the conversion block of the first line fails",
+     "[Host]\nPytaj=1\nBladPamieci=2\n",
+     {},
+     0,
+     {"Nie uda\u0142o si\u0119 zaj\u0105\u0107 pami\u0119ci dla zmiennej w funkcji fprintfWin",
+      "Zapisano"},
+     {},
+     "0 host blocks outstanding"},
+    {"--fail-calloc of a formatting block is silent",
+     "[Host]\nPytaj=1\n",
+     {"--fail-calloc", "1"},
+     0,
+     {"Zapisano"},
+     {"fprintfWin"},
+     "1 message shown"},
+};
+
+TEST_F(QarnHostTest, EachHostSettingDrivesTheBehaviourItNames) {
+  for (const SettingCase& c : kSettingCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(WriteDocument(std::string(kDocument) + c.hostBlock));
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_EQ(run.err, "");
+    for (const std::string& part : c.shown)
+      EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
+    for (const std::string& part : c.notShown) EXPECT_FALSE(Has(run.out, part)) << part;
+    EXPECT_TRUE(Has(LastLine(run.out), c.summary)) << LastLine(run.out);
+    EXPECT_EQ(fs::exists(Invoice()), Has(c.summary, "attach -1") ? false : true);
+  }
+}
+
+TEST_F(QarnHostTest, FailedConversionBlockLeavesThatLineOutOfTheFile) {
+  const Outcome run = Run({"--fail-calloc", "2", WriteDocument(kDocument)});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string file = InvoiceBytes();
+  EXPECT_FALSE(Has(file, "Nazwa=\x8Cruba")) << "the first position's name line is missing";
+  EXPECT_TRUE(Has(file, "[Poz01]\r\nSymbol=S-1\r\n"));
+  EXPECT_TRUE(Has(file, "Nazwa=\xA3o\xBFysko\r\n"));
+}
+
+TEST_F(QarnHostTest, SampleRunShowsTheExpectedFileInUtf8AndWritesItWithCrLf) {
+  const Outcome run = Run({QARN_SAMPLES_DIR "/dokument_zbiorczy.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::ifstream in(QARN_SAMPLES_DIR "/dokument_zbiorczy.expected.txt", std::ios::binary);
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  std::string withCrLf;
+  for (char c : expected.str()) withCrLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(InvoiceBytes(), withCrLf) << "Windows-1250 with CRLF, as the host's platform stores it";
+  EXPECT_TRUE(Has(run.out, "\nNazwa=\u015Aruba M8x40 ocynkowana\n")) << "shown in UTF-8";
+  EXPECT_TRUE(Has(run.out, "\nNazwa=Us\u0142uga monta\u017Cu - 100% sprawdzone\n"));
+  EXPECT_FALSE(Has(run.out, "\r"));
+  EXPECT_TRUE(Has(run.out.substr(0, run.out.find('\n')), "The DLL itself was not run"));
+  EXPECT_EQ(LastLine(run.out),
+            "engine native \u00B7 attach 0 \u00B7 action 23 \u2192 0 \u00B7 9 positions written "
+            "\u00B7 2 messages shown \u00B7 0 host blocks outstanding");
+}
+
+TEST_F(QarnHostTest, OutDirectoryIsCreatedAndNoFileIsShownWithNoFile) {
+  const fs::path nested = directory_ / "a" / "b";
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = qarn_host::RunQarnHost(
+      {"--no-file", "--out", nested.string(), WriteDocument(kDocument)}, out, err, false);
+  EXPECT_EQ(status, 0) << err.str();
+  EXPECT_TRUE(fs::exists(nested / kInvoiceFileName));
+  EXPECT_FALSE(Has(out.str(), "[Poz01]")) << "--no-file";
+  EXPECT_TRUE(Has(LastLine(out.str()), "2 positions written"));
+}
+
+// ---- the trace ---------------------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(QarnHostTest, TraceShowsEveryHostCallAsItHappens) {
+  const Outcome run = Run({"--trace", "--no-file", "--sizes", "k9=brak", WriteDocument(kDocument)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::regex address("0x[0-9a-f]{6,}");  // addresses, not flags
+  std::vector<std::string> trace;
+  for (const std::string& line : Lines(run.out)) {
+    if (std::regex_match(line, std::regex(" *[0-9]+ [A-Za-z -]+\\(.*"))) {
+      trace.push_back(std::regex_replace(line, address, "@"));
+    }
+  }
+  ASSERT_GE(trace.size(), 10u);
+  const std::vector<std::string> attach(trace.begin(), trace.begin() + 6);
+  EXPECT_EQ(attach, (std::vector<std::string>{
+                        "52256 HostTableByNumber(59) \u2192 @",
+                        "52256 HostTableByNumber(112) \u2192 @",
+                        "52256 HostTableByNumber(49) \u2192 null",
+                        "52256 HostTableByNumber(112) \u2192 @",
+                        "52224 HostProfile(1, \"Qarn_tzak_fakt_zbiorcza\", \"Pytaj\", \"%d\", @) "
+                        "\u2192 1",
+                        "52023 HostShowDialog(1194, @ [=0], 0, \"Zainstalowano "
+                        "wtyczk\u0119:\\nQarn_tzak_fakt_zbiorcza\") \u2192 0",
+                    }));
+  auto has = [&](const std::string& line) {
+    for (const std::string& traced : trace) {
+      if (traced == line) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(
+      has("52534 HostFileOpen(\"qarn_zak_fakt_zbiorcza.txt\", \"wt\", 64, 0, -1) \u2192 @"));
+  EXPECT_TRUE(has("30204 HostTodayText(@) \u2192 0 \"2026-01-02\""));
+  EXPECT_TRUE(
+      has("52541 HostFilePrintf(@, \"[Poz%02d]\\n\", \u2026) \u2192 8 \u00B7 \"[Poz02]\\n\""));
+  EXPECT_TRUE(has("52158 HostConvertText(@, \"Nazwa=\u0141o\u017Cysko\\n\", 1, 3) \u2192 14"));
+  EXPECT_TRUE(has(
+      "52541 HostFilePrintf(@, \"%s\", \u2026) \u2192 14 \u00B7 \"Nazwa=\u0141o\u017Cysko\\n\""));
+  EXPECT_TRUE(has("52451 HostVatText(0, 0, @ [=1], 83 'S') \u2192 @ \"23%\""));
+  EXPECT_TRUE(has("21285 HostCalloc(1, 205825) \u2192 @"));
+  EXPECT_TRUE(has("21287 HostFree(@)"));
+  EXPECT_TRUE(
+      has("52028 HostMessage(\"Uwaga\", \"\u27E801\u27E9cB\u0142\u0105d nr 2 operacji "
+          "dyskowej w _ZewMagazynWprowadz!\\nOperacja niekompletna!\u27E801\u27E9\", 0x1) "
+          "\u2192 0"));
+  EXPECT_TRUE(
+      has("52028 HostMessage(\"Uwaga\", \"Zapisano faktur\u0119 do pliku "
+          "qarn_zak_fakt_zbiorcza.txt\", 0x5001) \u2192 0"));
+  // Streamed: the message's box follows its trace line at once.
+  const size_t traced = run.out.find("52028 HostMessage(\"Uwaga\", \"Zapisano");
+  ASSERT_NE(traced, std::string::npos);
+  EXPECT_EQ(run.out.compare(run.out.find('\n', traced) + 1,
+                            std::string("\u250C\u2500 Uwaga").size(), "\u250C\u2500 Uwaga"),
+            0);
+  // Every call of a position: one read, eleven lines, ten of them through fprintfWin.
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                          [](const std::string& l) { return l.rfind("52286 ", 0) == 0; }),
+            3);
+  EXPECT_EQ(std::count_if(trace.begin(), trace.end(),
+                          [](const std::string& l) { return l.rfind("52158 ", 0) == 0; }),
+            20);
+}
+
+// ---- engines -------------------------------------------------------------------------------
+
+TEST_F(QarnHostTest, SettingsOfTheDllsOwnLoadingStopTheNativeEngine) {
+  struct Case {
+    const char* name;
+    const char* hostBlock;
+    std::vector<std::string> options;
+    std::string error;  // "" for the document's path
+  } cases[] = {
+      {"--missing",
+       "",
+       {"--missing", "52028"},
+       "qarn-host: --missing needs engine dll: the native engine loads no DLL"},
+      {"--answer",
+       "",
+       {"--answer", "Ignore"},
+       "qarn-host: --answer needs engine dll: the native engine loads no DLL"},
+      {"Brak=", "[Host]\nBrak=52028 52256\n", {}, ":32: Brak= needs engine dll"},
+      {"Odpowiedzi=", "[Host]\nOdpowiedzi=Retry,Ignore\n", {}, ":32: Odpowiedzi= needs engine dll"},
+      {"--engine dll given to the native program",
+       "",
+       {"--engine", "dll"},
+       "qarn-host: this program is engine native; tools/qarn-host --engine dll runs engine dll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments = c.options;
+    const std::string document = WriteDocument(std::string(kDocument) + c.hostBlock);
+    arguments.push_back(document);
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+    EXPECT_TRUE(Has(run.err, c.error)) << run.err;
+    if (c.error[0] == ':') {
+      EXPECT_EQ(run.err.rfind(document + ":", 0), 0u) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+}
+
+// ---- malformed documents and options -------------------------------------------------------
+
+TEST_F(QarnHostTest, MalformedDocumentGivesOneLineNamingFileAndLine) {
+  struct Case {
+    std::string text;
+    std::string error;  // after "<path>:"
+  } cases[] = {
+      {"[Pozycja]\nNazwa=A\nIlosc=abc\n",
+       "3: expected a whole number from -2147483648 to 2147483647 after Ilosc=, found \"abc\""},
+      {"[Pozycja]\nRabat=1,5\n", "2: expected a number after Rabat=, found \"1,5\""},
+      {"[Pozycja]\nVat=70000\n",
+       "2: expected a whole number from 0 to 65535 after Vat=, found \"70000\""},
+      {"[Pozycja]\nIlosc=1.5\n",
+       "2: expected a whole number from -2147483648 to 2147483647 after Ilosc=, found \"1.5\""},
+      {"[Pozycja]\nKolor=zielony\n", "2: unknown key Kolor= in [Pozycja]; expected one of Nazwa,"},
+      {"[Pozycja]\nNazwa=A\n\nNazwa=B\n", "4: Nazwa= given twice in [Pozycja] (first on line 2)"},
+      {"[Pozycja]\nNazwa=Caf\u00E9\n",
+       "2: Nazwa= holds \"\u00E9\", which the host's code page (Mazovia) cannot hold"},
+      {"[Pozycja]\nNazwa=" + std::string(122, 'x') + "\n",
+       "2: expected a text of at most 121 bytes after Nazwa="},
+      {"[Pozycje]\n", "1: unknown block [Pozycje]; expected [Pozycja], [Magazyn], [Vat] or [Host]"},
+      {"Data=2026-01-02\nIlosc 5\n", "2: expected a [block] or Key=value, found \"Ilosc 5\""},
+      {"Ilosc=5\n", "1: unknown key Ilosc= before the first block; expected Data="},
+      {"Data=2026-01-02 12:00\n",
+       "1: expected a date text of at most 12 bytes after Data=, found \"2026-01-02 12:00\""},
+      {"[Magazyn]\nMag=x\n",
+       "2: expected a whole number from -32768 to 65535 after Mag=, found \"x\""},
+      {"[Vat]\nStawka=\n", "2: expected a number after Stawka=, found \"\""},
+      {"[Host]\nQarn_wyc=abc\n",
+       "2: expected a record size (a whole number from -32768 to 65535) or brak after Qarn_wyc=, "
+       "found \"abc\""},
+      {"[Host]\nPytaj=tak\n",
+       "2: expected a whole number from -2147483648 to 2147483647 after Pytaj=, found \"tak\""},
+      {"[Host]\nBrak=52028 x\n",
+       "2: expected host entry ordinals (1 to 65535) separated by spaces or commas after Brak=, "
+       "found \"52028 x\""},
+      {"[Host]\nOdpowiedzi=Abort Maybe\n",
+       "2: expected answers Abort, Retry or Ignore separated by spaces or commas after "
+       "Odpowiedzi=, found \"Abort Maybe\""},
+      {"[Host]\nBladOdczytu=-1\n",
+       "2: expected a whole number from 0 to 2147483647 after BladOdczytu=, found \"-1\""},
+      {"[Host]\nBladPamieci=0\n",
+       "2: expected a whole number from 1 to 2147483647 after BladPamieci=, found \"0\""},
+      {"[Host]\nKolor=1\n", "2: unknown key Kolor= in [Host]; expected one of d_dek,"},
+      {"[Host]\nPytaj=1\n[Host]\n", "3: a second [Host] block (the first is on line 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string document = WriteDocument(c.text);
+    const Outcome run = Run({document});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "") << "nothing runs";
+    EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+    EXPECT_EQ(run.err.rfind(document + ":" + c.error, 0), 0u) << run.err;
+    EXPECT_FALSE(fs::exists(Out())) << "no invoice file, no directory";
+  }
+}
+
+TEST_F(QarnHostTest, MalformedOptionGivesOneLine) {
+  const std::string document = WriteDocument(kDocument);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  } cases[] = {
+      {{"--fail-read", "x", document},
+       "qarn-host: expected a whole number from 0 to 2147483647 after --fail-read, found \"x\""},
+      {{"--fail-calloc=0", document},
+       "qarn-host: expected a whole number from 1 to 2147483647 after --fail-calloc, found \"0\""},
+      {{"--sizes", "Qarn_wyc=abc", document},
+       "qarn-host: expected d_dek=N, Qarn_wyc=N or k9=N separated by commas (N a record size or "
+       "brak) after --sizes, found \"Qarn_wyc=abc\""},
+      {{"--sizes", "foo=1", document}, "after --sizes, found \"foo=1\""},
+      {{"--sizes", "d_dek=1,", document}, "after --sizes, found \"d_dek=1,\""},
+      {{"--pytaj", "tak", document},
+       "qarn-host: expected a whole number from -2147483648 to 2147483647 or brak after --pytaj, "
+       "found \"tak\""},
+      {{"--missing", "52028,abc", document}, "after --missing, found \"52028,abc\""},
+      {{"--answer", "Maybe", document}, "after --answer, found \"Maybe\""},
+      {{"--repeat", "-1", document}, "after --repeat, found \"-1\""},
+      {{"--engine", "qemu", document},
+       "qarn-host: expected native or dll after --engine, found \"qemu\""},
+      {{"--trace=1", document}, "qarn-host: --trace takes no value, found \"1\""},
+      {{"--colour", document}, "qarn-host: unknown option --colour (see --help)"},
+      {{document, "--fail-read"}, "qarn-host: expected a value after --fail-read"},
+      {{"--report"}, "qarn-host: expected a DOCUMENT (see --help)"},
+      {{document, "other.txt"}, "qarn-host: expected one DOCUMENT, found a second: \"other.txt\""},
+      {{directory_.string() + "/none.txt"}, "/none.txt: cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const Outcome run = Run(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+    EXPECT_TRUE(Has(run.err, c.error)) << run.err;
+    EXPECT_FALSE(fs::exists(Out()));
+  }
+}
+
+// ---- long documents ------------------------------------------------------------------------
+
+TEST_F(QarnHostTest, RepeatCyclesTheRecordsToExactlyThatManyPositions) {
+  const Outcome run = Run({"--repeat", "25", WriteDocument(kDocument)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string file = InvoiceBytes();
+  EXPECT_EQ(Count(file, "[Poz"), 25);
+  EXPECT_TRUE(Has(file, "[Poz25]\r\nNazwa=\x8Cruba\r\n")) << "positions alternate: 25 is odd";
+  EXPECT_EQ(file.find("[Poz26]"), std::string::npos);
+  EXPECT_TRUE(Has(LastLine(run.out), "25 positions written"));
+
+  const Outcome none = Run({"--repeat", "3", WriteDocument("Data=x\n[Pozycja]\nNazwa=\n")});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_TRUE(Has(none.err, "--repeat needs a document with a position")) << none.err;
+}
+
+// Under the sanitizers every 205825-byte block of fprintfWin costs a fresh mapping, so this run
+// stays at 2,000 positions (20,000 such blocks); that is enough to show that nothing of the
+// host's grows per call: no call log, every block returned. The README gives the memory of
+// 100,000 positions, measured with the optimised program.
+TEST_F(QarnHostTest, LongGeneratedRunKeepsNoCallLogAndBalancesTheHostsBlocks) {
+  const Outcome run = Run({"--no-file", "--repeat", "2000", WriteDocument(kDocument)});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(Has(LastLine(run.out), "2000 positions written")) << LastLine(run.out);
+  EXPECT_TRUE(Has(LastLine(run.out), "0 host blocks outstanding"));
+  EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);
+  EXPECT_FALSE(sim::Host().RecordingCalls());
+  EXPECT_TRUE(sim::Host().Calls().empty()) << "the run kept a call log";
+  EXPECT_EQ(Count(InvoiceBytes(), "[Poz"), 2000);
+}
+
+// ---- the built program ---------------------------------------------------------------------
+
+// Natively only: on Win32 these tests run inside the core's test program under Wine.
+#if defined(QARN_HOST_PROGRAM)
+TEST_F(QarnHostTest, BuiltProgramRunsTheSampleAndRefusesAMalformedOption) {
+  const fs::path out = directory_ / "stdout.txt";
+  const fs::path err = directory_ / "stderr.txt";
+  auto run = [&](const std::string& arguments) {
+    const std::string command = std::string(QARN_HOST_PROGRAM) + " --out " + Out().string() + " " +
+                                arguments + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  auto read = [](const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  EXPECT_EQ(run(QARN_SAMPLES_DIR "/dokument_zbiorczy.txt"), 0) << read(err);
+  EXPECT_EQ(read(err), "");
+  EXPECT_EQ(read(out).rfind("engine native: ", 0), 0u);
+  EXPECT_FALSE(Has(read(out), "\x1b[")) << "no bold escapes into a file";
+  EXPECT_EQ(Count(InvoiceBytes(), "[Poz"), 9);
+
+  fs::remove_all(Out());
+  EXPECT_EQ(run("--fail-read x " QARN_SAMPLES_DIR "/dokument_zbiorczy.txt"), 2);
+  EXPECT_EQ(read(out), "");
+  EXPECT_EQ(read(err),
+            "qarn-host: expected a whole number from 0 to 2147483647 after --fail-read, found "
+            "\"x\"\n");
+  EXPECT_FALSE(fs::exists(Invoice()));
+}
+
+#endif
+
+}  // namespace
