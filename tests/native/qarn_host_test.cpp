@@ -535,14 +535,22 @@ TEST_F(QarnHostTest, RepeatCyclesTheRecordsToExactlyThatManyPositions) {
 // host's grows per call: no call log, every block returned. The README gives the memory of
 // 100,000 positions, measured with the optimised program.
 TEST_F(QarnHostTest, LongGeneratedRunKeepsNoCallLogAndBalancesTheHostsBlocks) {
-  const Outcome run = Run({"--no-file", "--repeat", "2000", WriteDocument(kDocument)});
+  // Fewer under Wine: every line zero-fills the host's 205,825-byte block, and the i686 run may
+  // be inside the emulated machine.
+#if defined(_WIN32)
+  const int positions = 300;
+#else
+  const int positions = 2000;
+#endif
+  const std::string count = std::to_string(positions);
+  const Outcome run = Run({"--no-file", "--repeat", count, WriteDocument(kDocument)});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(Has(LastLine(run.out), "2000 positions written")) << LastLine(run.out);
+  EXPECT_TRUE(Has(LastLine(run.out), count + " positions written")) << LastLine(run.out);
   EXPECT_TRUE(Has(LastLine(run.out), "0 host blocks outstanding"));
   EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);
   EXPECT_FALSE(sim::Host().RecordingCalls());
   EXPECT_TRUE(sim::Host().Calls().empty()) << "the run kept a call log";
-  EXPECT_EQ(Count(InvoiceBytes(), "[Poz"), 2000);
+  EXPECT_EQ(Count(InvoiceBytes(), "[Poz"), positions);
 }
 
 // ---- the built program ---------------------------------------------------------------------
