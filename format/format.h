@@ -5,8 +5,10 @@
 // there is no digit grouping and no locale. Infinity and NaN read inf/nan (INF/NAN for the
 // upper-case conversions), with a minus sign when the sign bit is set. A null text for %s reads
 // "(null)" (nothing when the precision is below 6). Every e, f and g digit comes from the one
-// digit-conversion routine, so a zero value never shows a minus sign there. A conversion this
-// formatter does not know (%n among them) is copied literally and takes no argument.
+// digit-conversion routine, so a zero value never shows a minus sign there, and a value
+// exactly halfway between two printable results rounds away from zero (0.125 with "%.2f"
+// gives 0.13) where the C standard leaves it to the library. A conversion this formatter does
+// not know (%n among them) is copied literally and takes no argument.
 #pragma once
 
 #include <cstdarg>
