@@ -127,9 +127,10 @@ int32_t DecimalLength(uint64_t n) {
   return guess + (n >= kPowersOfTen[guess] ? 1 : 0);
 }
 
-// Writes the decimal digits of `n` so that they end at `end`, and zeros before them down to
-// `begin`; the caller has made the room exactly as long as the digits need or longer.
-void WriteDecimalBackwards(uint64_t n, char* begin, char* end) {
+// Writes `n` as exactly `length` decimal digits, zeros in front; `length` is at least
+// DecimalLength(n).
+void WriteDecimal(uint64_t n, char* digits, int32_t length) {
+  char* end = digits + length;
   // 64-bit division is a library call on a 32-bit processor: leave the wide part early.
   while (n > UINT32_MAX) {
     const uint64_t rest = n / 100;
@@ -137,17 +138,12 @@ void WriteDecimalBackwards(uint64_t n, char* begin, char* end) {
     n = rest;
   }
   uint32_t small = static_cast<uint32_t>(n);
-  while (small >= 100) {
+  while (end - digits >= 2) {
     const uint32_t rest = small / 100;
     std::memcpy(end -= 2, kDigitPairs + 2 * (small - rest * 100), 2);
     small = rest;
   }
-  if (small >= 10) {
-    std::memcpy(end -= 2, kDigitPairs + 2 * small, 2);
-  } else {
-    *--end = static_cast<char>('0' + small);
-  }
-  if (end > begin) std::memset(begin, '0', static_cast<size_t>(end - begin));
+  if (end != digits) *--end = static_cast<char>('0' + small);
 }
 
 // Fixed notation with `decimals` decimals when |value| x 10^decimals rounds to an integer
@@ -182,7 +178,7 @@ bool ConvertFixedInteger(const Binary& binary, int32_t decimals, DigitRecord* re
   const int32_t length = digits > decimals ? digits : decimals + 1;
   const int32_t needed = (binary.negative ? 1 : 0) + length + (decimals > 0 ? 1 : 0) + 1;
   if (needed > size) return false;
-  WriteDecimalBackwards(rounded, buffer, buffer + length);
+  WriteDecimal(rounded, buffer, length);
   buffer[length] = '\0';
   record->exponent = length - decimals;
   record->length = length;
