@@ -140,7 +140,7 @@ void WriteDecimal(uint64_t n, char* digits, int32_t length) {
   uint32_t small = static_cast<uint32_t>(n);
   while (end - digits >= 2) {
     const uint32_t rest = small / 100;
-    std::memcpy(end -= 2, kDigitPairs + 2 * (small - rest * 100), 2);
+    std::memcpy(end -= 2, kDigitPairs + size_t{2} * (small - rest * 100), 2);
     small = rest;
   }
   if (end != digits) *--end = static_cast<char>('0' + small);

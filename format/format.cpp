@@ -101,6 +101,11 @@ const char* CopyLiteral(Output& out, const char* p, const char* end) {
       p += kWord;
     }
   }
+  if (end - p == 1 && *p != '%' && next != last) {
+    *next = *p;  // a line's closing line feed
+    out.next = next + 1;
+    return end;
+  }
   const size_t room = static_cast<size_t>(last - next);
   const char* const stop = static_cast<size_t>(end - p) < room ? end : p + room;
   while (p != stop && *p != '%') *next++ = *p++;
@@ -204,6 +209,8 @@ void FormatInteger(Output& out, const Directive& directive, uint64_t magnitude, 
   // 22 octal digits for 64 bits end at kDigitsEnd; what follows keeps a short run's block
   // read inside the array.
   constexpr size_t kDigitsEnd = 24;
+  // Filled by IntegerDigits through a pointer.
+  // cppcheck-suppress unassignedVariable
   char digits[kDigitsEnd + Output::kWordRun];
   const char* first = IntegerDigits(magnitude, conversion, digits + kDigitsEnd);
   const size_t count = static_cast<size_t>(digits + kDigitsEnd - first);
@@ -630,7 +637,8 @@ bool FormatConversion(Output& out, const Directive& directive, va_list& args) {
         nil.precision = -1;
         FormatPlain(out, nil, "(nil)", 5);
       } else {
-        FormatInteger(out, directive, reinterpret_cast<uintptr_t>(pointer), false, false);
+        // glibc shows a + or space flag before a pointer as before a positive number.
+        FormatInteger(out, directive, reinterpret_cast<uintptr_t>(pointer), false, true);
       }
       return true;
     }

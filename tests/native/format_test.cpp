@@ -439,11 +439,18 @@ TEST(FormatText, PercentAndPointersMatchTheCLibrary) {
   // How %p looks is the C library's choice; the formatter writes glibc's form.
   EXPECT_EQ(Ours("[%p]", reinterpret_cast<const void*>(uintptr_t{0x1234})), "[0x1234]");
   EXPECT_EQ(Ours("[%p]", static_cast<const void*>(nullptr)), "[(nil)]");
+  // A sign flag shows before a pointer as before a positive number; "(nil)" takes none.
+  EXPECT_EQ(Ours("[%+p|% p|%+ p]", reinterpret_cast<const void*>(uintptr_t{0x2700}),
+                 reinterpret_cast<const void*>(uintptr_t{0x2700}),
+                 reinterpret_cast<const void*>(uintptr_t{0x2700})),
+            "[+0x2700| 0x2700|+0x2700]");
+  EXPECT_EQ(Ours("[%+p]", static_cast<const void*>(nullptr)), "[(nil)]");
   if (!kGlibcReference) return;
   int local = 0;
   const std::vector<const void*> pointers = {nullptr, &local,
                                              reinterpret_cast<const void*>(uintptr_t{0x1234})};
-  for (const char* format : {"%p", "%20p", "%-20p", "[%p]"}) {
+  for (const char* format :
+       {"%p", "%20p", "%-20p", "[%p]", "%+p", "% p", "%-+ #.0p", "%+012p", "%.8p", "% 5.3p"}) {
     for (const void* pointer : pointers) {
       SCOPED_TRACE(testing::Message() << format << " with " << pointer);
       EXPECT_EQ(Ours(format, pointer), Libc(format, pointer));
