@@ -96,7 +96,8 @@ inline Expansion ExactExpansion(double value) {
 // Where the conversion (f, e or g, either case) with this precision (-1: none) rounds a value.
 struct Rounding {
   bool tie = false;            // the value lies exactly halfway between two results
-  bool truncatedEven = false;  // the result nearer zero ends in an even digit
+  bool truncatedEven = false;  // the result nearer zero ends in an even digit...
+  char truncatedDigit = '0';   // ...this one
   int exponent = 0;            // power of ten of the value's first digit
 };
 
@@ -120,17 +121,19 @@ inline Rounding RoundingOf(double value, char conversion, int precision) {
   rounding.exponent = expansion.exponent;
   rounding.tie = kept >= 0 && static_cast<long>(expansion.digits.size()) == kept + 1 &&
                  expansion.digits.back() == '5';
-  rounding.truncatedEven =
-      rounding.tie && (kept == 0 || (expansion.digits[kept - 1] - '0') % 2 == 0);
+  if (rounding.tie && kept > 0) rounding.truncatedDigit = expansion.digits[kept - 1];
+  rounding.truncatedEven = rounding.tie && (rounding.truncatedDigit - '0') % 2 == 0;
   return rounding;
 }
 
-// The C library's e or f output with the last digit of its number one higher: what the C
-// library rounded down to an even digit at a tie, rounded away from zero instead. An even
-// digit is never a 9, so nothing carries and the text keeps its length.
-inline std::string BumpLastDigit(std::string text, bool exponentStyle) {
+// The C library's e or f output at a tie whose even digit nearer zero is `truncated`: where
+// the library's number ends in that digit (it rounded the tie to even), the digit is raised,
+// which rounds the tie away from zero; an even digit is never a 9, so nothing carries and the
+// text keeps its length. Where it ends otherwise, the library rounded away already.
+inline std::string BumpLastDigit(std::string text, bool exponentStyle, char truncated) {
   const size_t end = exponentStyle ? text.find_first_of("eE") : text.size();
-  ++text[text.find_last_of("0123456789", end - 1)];
+  char& last = text[text.find_last_of("0123456789", end - 1)];
+  if (last == truncated) ++last;
   return text;
 }
 
@@ -159,18 +162,19 @@ inline Directive ParseDirective(const std::string& text) {
   return directive;
 }
 
-// A g conversion at a tie the C library rounded down to an even digit. No carry follows, so
-// the style is the one the C library chose: the e or f digits with the last one raised, the
+// A g conversion at a tie whose digit nearer zero is even. No carry follows, so the style is
+// the one the C library chose: the e or f digits with the last one raised, the
 // trailing zeros dropped as g drops them, and the field padded as printf pads it.
-inline std::string TieAwayG(const Directive& directive, double value, int exponent) {
+inline std::string TieAwayG(const Directive& directive, double value, const Rounding& rounding) {
+  const int exponent = rounding.exponent;
   const int significant =
       directive.precision < 0 ? 6 : (directive.precision == 0 ? 1 : directive.precision);
   const bool exponentStyle = exponent < -4 || exponent >= significant;
   const int precision = exponentStyle ? significant - 1 : significant - 1 - exponent;
   const char letter = exponentStyle ? (directive.conversion == 'G' ? 'E' : 'e') : 'f';
   const std::string format = std::string("%#.*") + letter;
-  std::string number =
-      BumpLastDigit(Libc(format.c_str(), precision, std::fabs(value)), exponentStyle);
+  std::string number = BumpLastDigit(Libc(format.c_str(), precision, std::fabs(value)),
+                                     exponentStyle, rounding.truncatedDigit);
   if (!directive.alternate) {
     const size_t mantissaEnd = exponentStyle ? number.find_first_of("eE") : number.size();
     size_t cut = number.find_last_not_of('0', mantissaEnd - 1);
@@ -189,8 +193,8 @@ inline std::string TieAwayG(const Directive& directive, double value, int expone
 }
 
 // One floating directive ("%...f" and so on, with its precision resolved: no '*') and the
-// value. A zero is formatted without its sign, and a tie the C library rounded down to an
-// even digit is rounded away from zero. One more correction: where a g conversion with #
+// value. A zero is formatted without its sign, and a tie the C library rounded to an even
+// digit nearer zero is rounded away from zero. One more correction: where a g conversion with #
 // takes the e style, the standard makes it the e conversion with precision P-1, and glibc
 // drops the zeros that # keeps when rounding carries the value up to 10^P (999999.5 with %#g
 // gives "1.e+06" instead of "1.00000e+06"); the reference then comes from that e conversion.
@@ -202,11 +206,11 @@ inline std::string FloatReference(const std::string& text, double value) {
   if (rounding.tie && rounding.truncatedEven) {
     switch (conversion | 0x20) {
       case 'f':
-        return BumpLastDigit(Libc(text.c_str(), value), false);
+        return BumpLastDigit(Libc(text.c_str(), value), false, rounding.truncatedDigit);
       case 'e':
-        return BumpLastDigit(Libc(text.c_str(), value), true);
+        return BumpLastDigit(Libc(text.c_str(), value), true, rounding.truncatedDigit);
       default:
-        return TieAwayG(directive, value, rounding.exponent);
+        return TieAwayG(directive, value, rounding);
     }
   }
   const bool alternateG = (conversion == 'g' || conversion == 'G') && directive.alternate &&
