@@ -1,6 +1,7 @@
 // The runtime's one digit-conversion routine: every e, f and g conversion of the plug-in's own
-// formatted output takes its digits from here. On i386 it begins with the hot-patch prologue
-// 8B FF 55 8B EC so that the frame can route it through NegativeZeroFilter at load.
+// formatted output takes its digits from here, rounded to nearest from the value's exact binary
+// expansion, a value exactly halfway rounded away from zero. On i386 it begins with the hot-patch
+// prologue 8B FF 55 8B EC so that the frame can route it through NegativeZeroFilter at load.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "format/digit_conversion.h"
@@ -29,28 +30,88 @@ int ConvertForFormat(double value, int32_t ndigits, DigitRecord* record, char* b
 
 // ---- the bounded output -----------------------------------------------------------------------
 
+// Every write is cut at `end`, where the terminator goes; a run is copied in one step.
 struct Output {
-  char* buffer;
-  size_t capacity;  // characters that fit before the terminator
-  size_t length;
+  char* next;
+  char* end;
 
-  bool Full() const { return length >= capacity; }
+  bool Full() const { return next == end; }
+  size_t Room() const { return static_cast<size_t>(end - next); }
   void Put(char c) {
-    if (length < capacity) {
-      buffer[length++] = c;
-    }
+    if (next != end) *next++ = c;
   }
   void Repeat(char c, size_t count) {
-    for (; count > 0 && length < capacity; --count) {
-      buffer[length++] = c;
-    }
+    if (count > Room()) count = Room();
+    std::memset(next, c, count);
+    next += count;
   }
   void Write(const char* text, size_t count) {
-    for (size_t i = 0; i < count && length < capacity; ++i) {
-      buffer[length++] = text[i];
+    if (count > Room()) count = Room();
+    std::memcpy(next, text, count);
+    next += count;
+  }
+  // For a short run whose source is readable kWordRun bytes far: copied as one block when the
+  // room allows it; the bytes past the run are overwritten later or lie past the terminator.
+  static constexpr size_t kWordRun = 16;
+  void WriteShort(const char* text, size_t count) {
+    if (count <= kWordRun && Room() >= kWordRun) {
+      std::memcpy(next, text, kWordRun);
+      next += count;
+    } else {
+      Write(text, count);
     }
   }
 };
+
+// ---- literal text -----------------------------------------------------------------------------
+
+// Where the first '%' of a word is (its bytes in memory order), or 8 when it has none. A byte
+// of `match` is zero where the word has '%'; the lowest flagged byte is the first such one (a
+// borrow only ever flags bytes above a real zero).
+size_t FirstPercent(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  constexpr uint64_t kPercents = kOnes * '%';
+  const uint64_t match = word ^ kPercents;
+  const uint64_t flagged = (match - kOnes) & ~match & kHighBits;
+  return flagged != 0 ? static_cast<size_t>(__builtin_ctzll(flagged)) / 8 : 8;
+}
+
+// Copies the format's text from `p` up to the next '%' (or `end`) and returns where it stopped.
+// Eight bytes at a time while the format and the output both have eight to spare: each word is
+// stored whole, and the output moves on only past its literal part; a shorter rest (often just
+// the line feed) byte by byte.
+const char* CopyLiteral(Output& out, const char* p, const char* end) {
+  constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
+  constexpr size_t kWord = 8;
+  // Locals, not `out.next`: a store of a char could otherwise alias the pointer itself.
+  char* next = out.next;
+  char* const last = out.end;
+  if (kLittleEndian) {
+    while (static_cast<size_t>(end - p) >= kWord && static_cast<size_t>(last - next) >= kWord) {
+      uint64_t word;
+      std::memcpy(&word, p, kWord);
+      std::memcpy(next, &word, kWord);
+      const size_t literal = FirstPercent(word);
+      if (literal < kWord) {
+        out.next = next + literal;
+        return p + literal;
+      }
+      next += kWord;
+      p += kWord;
+    }
+  }
+  if (end - p == 1 && *p != '%' && next != last) {
+    *next = *p;  // a line's closing line feed
+    out.next = next + 1;
+    return end;
+  }
+  const size_t room = static_cast<size_t>(last - next);
+  const char* const stop = static_cast<size_t>(end - p) < room ? end : p + room;
+  while (p != stop && *p != '%') *next++ = *p++;
+  out.next = next;
+  return p;
+}
 
 // ---- one conversion directive ------------------------------------------------------------
 
@@ -78,34 +139,34 @@ struct Piece {
 constexpr int kMaxPieces = 8;
 
 struct Field {
-  char prefix[3] = {};
+  char prefix[3];
   size_t prefixLength = 0;
-  Piece pieces[kMaxPieces] = {};
+  Piece pieces[kMaxPieces];  // only the first pieceCount are set
   int pieceCount = 0;
+  size_t size = 0;
 
-  void Prefix(char c) { prefix[prefixLength++] = c; }
+  void Prefix(char c) {
+    prefix[prefixLength++] = c;
+    ++size;
+  }
   void Text(const char* text, size_t count) {
     if (count > 0) pieces[pieceCount++] = Piece{text, count, '\0'};
+    size += count;
   }
   void Fill(char c, size_t count) {
     if (count > 0) pieces[pieceCount++] = Piece{nullptr, count, c};
-  }
-  size_t Size() const {
-    size_t size = prefixLength;
-    for (int i = 0; i < pieceCount; ++i) size += pieces[i].count;
-    return size;
+    size += count;
   }
 };
 
 // Pads the field to the width: spaces after it (-), zeros between prefix and body (0, where
 // the conversion allows it), or spaces before it.
 void Emit(Output& out, const Directive& directive, const Field& field, bool zeroPadAllowed) {
-  const size_t size = field.Size();
-  const size_t padding = directive.width > size ? directive.width - size : 0;
+  const size_t padding = directive.width > field.size ? directive.width - field.size : 0;
   const bool zeroPad = zeroPadAllowed && directive.zero && !directive.left;
-  if (!directive.left && !zeroPad) out.Repeat(' ', padding);
-  out.Write(field.prefix, field.prefixLength);
-  if (zeroPad) out.Repeat('0', padding);
+  if (padding > 0 && !directive.left && !zeroPad) out.Repeat(' ', padding);
+  for (size_t i = 0; i < field.prefixLength; ++i) out.Put(field.prefix[i]);
+  if (padding > 0 && zeroPad) out.Repeat('0', padding);
   for (int i = 0; i < field.pieceCount; ++i) {
     const Piece& piece = field.pieces[i];
     if (piece.text != nullptr) {
@@ -114,27 +175,45 @@ void Emit(Output& out, const Directive& directive, const Field& field, bool zero
       out.Repeat(piece.fill, piece.count);
     }
   }
-  if (directive.left) out.Repeat(' ', padding);
+  if (padding > 0 && directive.left) out.Repeat(' ', padding);
 }
 
 size_t Clamp(int64_t value) { return value > 0 ? static_cast<size_t>(value) : 0; }
 
 // ---- integers ---------------------------------------------------------------------------------
 
+// Writes the digits of `magnitude` so that they end at `end`; returns where they begin.
+// Nothing for zero. The base is a constant in each loop, so no division is a real one.
+char* IntegerDigits(uint64_t magnitude, char conversion, char* end) {
+  char* first = end;
+  if (conversion == 'o') {
+    for (; magnitude != 0; magnitude >>= 3) *--first = static_cast<char>('0' + (magnitude & 7));
+  } else if (conversion == 'x' || conversion == 'X' || conversion == 'p') {
+    const char* digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    for (; magnitude != 0; magnitude >>= 4) *--first = digitSet[magnitude & 15];
+  } else {
+    // 64-bit division is a library call on a 32-bit processor: leave the wide part early.
+    for (; magnitude > UINT32_MAX; magnitude /= 10) {
+      *--first = static_cast<char>('0' + magnitude % 10);
+    }
+    for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= 10) {
+      *--first = static_cast<char>('0' + rest % 10);
+    }
+  }
+  return first;
+}
+
 void FormatInteger(Output& out, const Directive& directive, uint64_t magnitude, bool negative,
                    bool isSigned) {
   const char conversion = directive.conversion;
-  const unsigned base = conversion == 'o'                                               ? 8
-                        : (conversion == 'x' || conversion == 'X' || conversion == 'p') ? 16
-                                                                                        : 10;
-  const char* digitSet = conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-
-  char digits[24];  // 22 octal digits for 64 bits
-  size_t count = 0;
-  for (uint64_t rest = magnitude; rest != 0; rest /= base) {
-    digits[sizeof digits - 1 - count++] = digitSet[rest % base];
-  }
-  const char* first = digits + sizeof digits - count;
+  // 22 octal digits for 64 bits end at kDigitsEnd; what follows keeps a short run's block
+  // read inside the array.
+  constexpr size_t kDigitsEnd = 24;
+  // Filled by IntegerDigits through a pointer.
+  // cppcheck-suppress unassignedVariable
+  char digits[kDigitsEnd + Output::kWordRun];
+  const char* first = IntegerDigits(magnitude, conversion, digits + kDigitsEnd);
+  const size_t count = static_cast<size_t>(digits + kDigitsEnd - first);
   // Without a precision at least one digit is shown; precision 0 shows nothing for zero.
   const size_t minimumDigits =
       directive.precision < 0 ? 1 : static_cast<size_t>(directive.precision);
@@ -158,6 +237,12 @@ void FormatInteger(Output& out, const Directive& directive, uint64_t magnitude, 
       conversion == 'p') {
     field.Prefix('0');
     field.Prefix(conversion == 'X' ? 'X' : 'x');
+  }
+  if (directive.width == 0 && leadingZeros == 0) {
+    // Nothing to pad: the prefix and the digits as they are.
+    for (size_t i = 0; i < field.prefixLength; ++i) out.Put(field.prefix[i]);
+    out.WriteShort(first, count);
+    return;
   }
   field.Fill('0', leadingZeros);
   field.Text(first, count);
@@ -227,10 +312,19 @@ void FormatString(Output& out, const Directive& directive, const char* text) {
     return;
   }
   // Never read past the precision: the text need not be terminated within it.
-  size_t count = 0;
-  const size_t limit =
-      directive.precision < 0 ? SIZE_MAX : static_cast<size_t>(directive.precision);
-  while (count < limit && text[count] != '\0') ++count;
+  size_t count;
+  if (directive.precision < 0) {
+    count = std::strlen(text);
+  } else {
+    const size_t limit = static_cast<size_t>(directive.precision);
+    const void* terminator = std::memchr(text, '\0', limit);
+    count = terminator != nullptr ? static_cast<size_t>(static_cast<const char*>(terminator) - text)
+                                  : limit;
+  }
+  if (directive.width == 0) {
+    out.Write(text, count);  // the common case: no padding to work out
+    return;
+  }
   FormatPlain(out, directive, text, count);
 }
 
@@ -301,52 +395,24 @@ void LayOutFixedFromSignificant(Field& field, const DigitRecord& record, size_t 
   }
 }
 
-void FormatFloat(Output& out, const Directive& directive, double value) {
+// Pads and lays out the digits of a finite value in any style, with `sign` ('\0' for none).
+__attribute__((noinline)) void LayOutFloat(Output& out, const Directive& directive,
+                                           const DigitRecord& record, int64_t precision,
+                                           char sign) {
   const char conversion = directive.conversion;
-  const bool upper = conversion == 'F' || conversion == 'E' || conversion == 'G';
-  if (!std::isfinite(value)) {
-    FormatNonFinite(out, directive, value, upper);
-    return;
-  }
-  const int64_t precision = directive.precision < 0 ? 6 : directive.precision;
   const char kind = static_cast<char>(conversion | 0x20);  // f, e or g
-
-  char digitBuffer[kDigitBufferSize];
-  DigitRecord record{};
-  int64_t requested;
-  if (kind == 'f') {
-    record.mode = 'f';
-    requested = precision < kMaxFractionDigits ? precision : kMaxFractionDigits;
-  } else {
-    // e: one digit before the point and `precision` after it; g: `precision` significant
-    // digits, at least one, laid out from the e digits.
-    const int64_t significant = kind == 'e' ? precision + 1 : (precision == 0 ? 1 : precision);
-    record.mode = 'e';
-    requested = significant < kMaxSignificantDigits ? significant : kMaxSignificantDigits;
-  }
-  if (ConvertForFormat(value, static_cast<int32_t>(requested), &record, digitBuffer,
-                       kDigitBufferSize) != 0) {
-    return;  // cannot happen for a finite value with this buffer
-  }
-
-  Field field;
-  if (record.sign == '-') {
-    field.Prefix('-');
-  } else if (directive.plus) {
-    field.Prefix('+');
-  } else if (directive.space) {
-    field.Prefix(' ');
-  }
+  const char letter = (conversion == 'E' || conversion == 'G') ? 'E' : 'e';
   const size_t available = static_cast<size_t>(record.length);
+  Field field;
+  if (sign != '\0') field.Prefix(sign);
   char exponentText[8];
-  const char letter = upper ? 'E' : 'e';
 
   if (kind == 'f') {
     const size_t integerDigits = static_cast<size_t>(record.exponent);
     const size_t fraction = static_cast<size_t>(precision);
+    const size_t fractionGiven = available - integerDigits;
     field.Text(record.digits, integerDigits);
     if (fraction > 0 || directive.alternate) field.Text(".", 1);
-    const size_t fractionGiven = available - integerDigits;
     field.Text(record.digits + integerDigits, fractionGiven);
     field.Fill('0', fraction - fractionGiven);
   } else if (kind == 'e') {
@@ -376,6 +442,56 @@ void FormatFloat(Output& out, const Directive& directive, double value) {
   Emit(out, directive, field, true);
 }
 
+void FormatFloat(Output& out, const Directive& directive, double value) {
+  const char conversion = directive.conversion;
+  if (!std::isfinite(value)) {
+    FormatNonFinite(out, directive, value,
+                    conversion == 'F' || conversion == 'E' || conversion == 'G');
+    return;
+  }
+  const int64_t precision = directive.precision < 0 ? 6 : directive.precision;
+  const bool fixed = conversion == 'f' || conversion == 'F';
+
+  // Room for every answer, and a short run's block read never leaves the buffer.
+  char digitBuffer[kDigitBufferSize + Output::kWordRun];
+  DigitRecord record{};
+  int64_t requested;
+  if (fixed) {
+    record.mode = 'f';
+    requested = precision < kMaxFractionDigits ? precision : kMaxFractionDigits;
+  } else {
+    // e: one digit before the point and `precision` after it; g: `precision` significant
+    // digits, at least one, laid out from the e digits.
+    const int64_t significant =
+        (conversion | 0x20) == 'e' ? precision + 1 : (precision == 0 ? 1 : precision);
+    record.mode = 'e';
+    requested = significant < kMaxSignificantDigits ? significant : kMaxSignificantDigits;
+  }
+  if (ConvertForFormat(value, static_cast<int32_t>(requested), &record, digitBuffer,
+                       kDigitBufferSize) != 0) {
+    return;  // cannot happen for a finite value with this buffer
+  }
+  const char sign = record.sign == '-' ? '-' : directive.plus ? '+' : directive.space ? ' ' : '\0';
+
+  // Every amount of an invoice: fixed, nothing to pad, no zeros past the given digits, and
+  // both digit runs short: each copied as one block, the room for both blocks being there.
+  constexpr size_t kRun = Output::kWordRun;
+  if (fixed && directive.width == 0 && record.length - record.exponent == precision &&
+      static_cast<size_t>(record.exponent) <= kRun && static_cast<size_t>(precision) <= kRun &&
+      out.Room() >= 2 * kRun + 2) {
+    const size_t integerDigits = static_cast<size_t>(record.exponent);
+    char* next = out.next;
+    if (sign != '\0') *next++ = sign;
+    std::memcpy(next, record.digits, kRun);
+    next += integerDigits;
+    if (precision > 0 || directive.alternate) *next++ = '.';
+    std::memcpy(next, record.digits + integerDigits, kRun);
+    out.next = next + precision;
+    return;
+  }
+  LayOutFloat(out, directive, record, precision, sign);
+}
+
 // ---- the format text --------------------------------------------------------------------------
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -390,22 +506,43 @@ int ReadNumber(const char*& p) {
   return value;
 }
 
+// The characters that may stand between '%' and the conversion letter.
+struct DirectiveParts {
+  bool part[256];
+  constexpr DirectiveParts() : part() {
+    for (const char c : "-+ 0#*.123456789hljzt") part[static_cast<unsigned char>(c)] = true;
+    part[0] = false;
+  }
+};
+constexpr DirectiveParts kDirectiveParts;
+
 // Reads flags, width, precision and length after a '%'; `p` ends on the conversion letter.
 void ReadDirective(const char*& p, Directive& directive, va_list& args) {
+  if (!kDirectiveParts.part[static_cast<unsigned char>(*p)]) {
+    directive.conversion = *p;  // the common bare "%s" or "%d"
+    return;
+  }
   for (;; ++p) {
-    if (*p == '-') {
-      directive.left = true;
-    } else if (*p == '+') {
-      directive.plus = true;
-    } else if (*p == ' ') {
-      directive.space = true;
-    } else if (*p == '0') {
-      directive.zero = true;
-    } else if (*p == '#') {
-      directive.alternate = true;
-    } else {
-      break;
+    switch (*p) {
+      case '-':
+        directive.left = true;
+        continue;
+      case '+':
+        directive.plus = true;
+        continue;
+      case ' ':
+        directive.space = true;
+        continue;
+      case '0':
+        directive.zero = true;
+        continue;
+      case '#':
+        directive.alternate = true;
+        continue;
+      default:
+        break;
     }
+    break;
   }
   if (*p == '*') {
     ++p;
@@ -416,7 +553,7 @@ void ReadDirective(const char*& p, Directive& directive, va_list& args) {
     } else {
       directive.width = static_cast<size_t>(width);
     }
-  } else {
+  } else if (IsDigit(*p)) {
     directive.width = static_cast<size_t>(ReadNumber(p));
   }
   if (*p == '.') {
@@ -500,7 +637,8 @@ bool FormatConversion(Output& out, const Directive& directive, va_list& args) {
         nil.precision = -1;
         FormatPlain(out, nil, "(nil)", 5);
       } else {
-        FormatInteger(out, directive, reinterpret_cast<uintptr_t>(pointer), false, false);
+        // glibc shows a + or space flag before a pointer as before a positive number.
+        FormatInteger(out, directive, reinterpret_cast<uintptr_t>(pointer), false, true);
       }
       return true;
     }
@@ -525,17 +663,16 @@ bool FormatConversion(Output& out, const Directive& directive, va_list& args) {
 
 size_t FormatText(char* buffer, size_t size, const char* format, va_list args) {
   if (buffer == nullptr || size == 0) return 0;
-  Output out{buffer, size - 1, 0};
+  Output out{buffer, buffer + size - 1};
   if (format == nullptr) format = "";
   va_list values;
   va_copy(values, args);
   const char* p = format;
-  while (*p != '\0' && !out.Full()) {
-    if (*p != '%') {
-      out.Put(*p++);
-      continue;
-    }
-    const char* start = p++;
+  const char* const end = format + std::strlen(format);
+  for (;;) {
+    p = CopyLiteral(out, p, end);
+    if (p == end || out.Full()) break;
+    const char* const percent = p++;
     Directive directive;
     ReadDirective(p, directive, values);
     if (FormatConversion(out, directive, values)) {
@@ -543,12 +680,12 @@ size_t FormatText(char* buffer, size_t size, const char* format, va_list args) {
     } else {
       // Unknown: copied as written, up to and including the letter (if any).
       if (*p != '\0') ++p;
-      out.Write(start, static_cast<size_t>(p - start));
+      out.Write(percent, static_cast<size_t>(p - percent));
     }
   }
   va_end(values);
-  buffer[out.length] = '\0';
-  return out.length;
+  *out.next = '\0';
+  return static_cast<size_t>(out.next - buffer);
 }
 
 size_t FormatTextF(char* buffer, size_t size, const char* format, ...) {

@@ -1,6 +1,7 @@
 // The plug-in's own formatter, its digit conversion and the negative-zero filter, checked
-// against the C library's snprintf. The one intended difference is a zero value in the e, f
-// and g conversions, which never shows a minus sign here.
+// against the C library's snprintf. Two differences are intended, both in the e, f and g
+// conversions: a zero value never shows a minus sign, and a value exactly halfway between two
+// printable results rounds away from zero (the C library rounds it to even).
 #include "format/format.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 
 #include "format/digit_conversion.h"
 #include "format/negative_zero_filter.h"
+#include "tests/native/format_reference.h"
 
 namespace {
 
@@ -58,50 +60,16 @@ size_t Into(char* buffer, size_t size, const char* format, ...) {
   return length;
 }
 
-std::string Libc(const char* format, ...) {
-  std::vector<char> buffer(kLargeBuffer);
-  va_list values;
-  va_start(values, format);
-  const int length = std::vsnprintf(buffer.data(), buffer.size(), format, values);
-  va_end(values);
-  EXPECT_GE(length, 0);
-  EXPECT_LT(static_cast<size_t>(length), buffer.size()) << "reference output cut for " << format;
-  return std::string(buffer.data());
-}
+using format_reference::Libc;
 
-// What the formatter must print is what the C library prints for the same value with a zero's
-// sign bit cleared.
-double WithoutNegativeZero(double value) { return value == 0.0 ? 0.0 : value; }
-
-// The C library's output for one floating conversion (`format` holds exactly one), with the
-// zero's sign cleared. One correction: where a g conversion with # takes the e style, the
-// standard makes it the e conversion with precision P-1, and the C library here drops the
-// zeros that # keeps when rounding carries the value up to 10^P (999999.5 with %#g gives
-// "1.e+06" instead of "1.00000e+06"); the reference then comes from that e conversion.
+// What the formatter must print for a format holding one floating directive and nothing but
+// text around it.
 std::string FloatReference(const std::string& format, double value) {
-  value = WithoutNegativeZero(value);
   const size_t percent = format.find('%');
   const size_t letter = format.find_first_of("feEFgG", percent);
-  const std::string directive = format.substr(percent, letter - percent);
-  const char conversion = format[letter];
-  if ((conversion != 'g' && conversion != 'G') || directive.find('#') == std::string::npos ||
-      !std::isfinite(value) || value == 0.0) {
-    return Libc(format.c_str(), value);
-  }
-  const size_t point = directive.find('.');
-  int precision = point == std::string::npos ? 6 : std::atoi(directive.c_str() + point + 1);
-  if (precision == 0) precision = 1;
-  char exponentStyle[2048];
-  std::snprintf(exponentStyle, sizeof exponentStyle, "%.*e", precision - 1, value);
-  const int exponent = std::atoi(std::strchr(exponentStyle, 'e') + 1);
-  if (exponent < precision && exponent >= -4) {
-    return Libc(format.c_str(), value);
-  }
-  const std::string asE =
-      format.substr(0, percent) +
-      directive.substr(0, point == std::string::npos ? directive.size() : point) + "." +
-      std::to_string(precision - 1) + (conversion == 'g' ? "e" : "E") + format.substr(letter + 1);
-  return Libc(asE.c_str(), value);
+  return format.substr(0, percent) +
+         format_reference::FloatReference(format.substr(percent, letter + 1 - percent), value) +
+         format.substr(letter + 1);
 }
 
 double NegativeNan() { return std::copysign(std::numeric_limits<double>::quiet_NaN(), -1.0); }
@@ -191,14 +159,81 @@ TEST(FormatFloat, MatchesTheCLibraryForEveryFormatAndValue) {
   }
 }
 
-// Decimal ties and near-ties, where a digit routine that rounds its own way goes wrong.
-TEST(FormatFloat, RoundsDecimalTiesLikeTheCLibrary) {
-  const char* const formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%.0e", "%.1e",
-                                 "%.2e", "%.1g", "%.2g", "%.3g", "%g"};
-  // n/2, n/20, n/200, n/2000: halfway between printed decimals (exactly so where binary can
-  // hold it, as in n/16 and n/128, otherwise just above or below).
+// ---- decimal ties ------------------------------------------------------------------------------
+
+struct TieCase {
+  const char* format;
+  double value;
+  const char* expected;
+};
+
+// Amounts in grosze: a value exactly halfway rounds away from zero; a value whose binary form
+// lies just below or above the half rounds to nearest.
+const TieCase kTieCases[] = {
+    {"%.2f", 0.125, "0.13"},
+    {"%.2f", 0.625, "0.63"},
+    {"%.2f", 1.125, "1.13"},
+    {"%.2f", -0.125, "-0.13"},
+    {"%.2f", 0.375, "0.38"},
+    {"%.0f", 0.5, "1"},
+    {"%.0f", 2.5, "3"},
+    {"%.0f", 1.5, "2"},
+    {"%.0f", -2.5, "-3"},
+    {"%.0f", 9.5, "10"},
+    {"%.0f", 99.5, "100"},
+    {"%.3f", 0.0625, "0.063"},
+    {"%.3f", 2.0625, "2.063"},
+    {"CenaNetto=%.2f\n", 0.125, "CenaNetto=0.13\n"},
+    {"%8.2f|", 0.125, "    0.13|"},
+    {"%-8.2f|", -0.125, "-0.13   |"},
+    {"%+08.2f", 0.125, "+0000.13"},
+    {"%.2f", 0.145, "0.14"},    // 0.14499999999999999
+    {"%.2f", 2.675, "2.67"},    // 2.67499999999999982
+    {"%.2f", -0.005, "-0.01"},  // -0.00500000000000000010
+    {"%.2f", 1.005, "1.00"},    // 1.00499999999999989
+    {"%.2f", -0.0, "0.00"},
+    {"%.2e", 0.125, "1.25e-01"},
+    {"%.1e", 0.125, "1.3e-01"},
+    {"%.0e", 2.5, "3e+00"},
+    {"%.0e", 25.0, "3e+01"},
+    {"%.1E", 1250.0, "1.3E+03"},
+    {"%.0e", 9.5, "1e+01"},
+    {"%.1e", -0.0625, "-6.3e-02"},
+    {"%.2g", 0.125, "0.13"},
+    {"%.1g", 2.5, "3"},
+    {"%.2G", 0.375, "0.38"},
+    {"%.2g", 12.5, "13"},
+    {"%.2g", 1250.0, "1.3e+03"},
+    {"%.3g", 0.0625, "0.0625"},
+    {"%.2g", 0.0625, "0.063"},
+    {"%#.2g", 0.125, "0.13"},
+    {"%.1g", 0.5, "0.5"},
+    {"%.0g", 0.5, "0.5"},
+    {"%.0g", 2.5, "3"},
+    {"%.1g", 9.5, "1e+01"},
+    {"%.1g", 0.25, "0.3"},
+    {"%g", 1234565.0, "1.23457e+06"},
+    {"%G", -1234565.0, "-1.23457E+06"},
+    {"%.19f", 0x1p-20, "0.0000009536743164063"},  // 2^-20 ends ...0625 at the 20th decimal
+    {"%.25e", 0x1.0000000000001p+0, "1.0000000000000002220446049e+00"},
+};
+
+TEST(FormatFloat, DecimalTiesRoundAwayFromZero) {
+  for (const TieCase& c : kTieCases) {
+    SCOPED_TRACE(testing::Message() << c.format << " with " << std::hexfloat << c.value);
+    EXPECT_EQ(Ours(c.format, c.value), c.expected);
+  }
+}
+
+// n/2, n/20, n/200 ... n/2^21: halfway between printed decimals (exactly so where binary can
+// hold it, as in n/16 and n/128, otherwise just above or below), through the fast fixed path
+// for a few decimals and the general one for many.
+TEST(FormatFloat, RoundsEveryDecimalTieAwayFromZeroAndNearTiesToNearest) {
+  const char* const formats[] = {"%.0f", "%.1f", "%.2f",  "%.3f",  "%.0e",  "%.1e",  "%.2e",
+                                 "%.1g", "%.2g", "%.3g",  "%g",    "%#.2g", "%.7f",  "%.9f",
+                                 "%.8e", "%.9g", "%.20f", "%.22f", "%.30f", "%.21e", "%.19g"};
   for (int numerator = -1000; numerator <= 1000; ++numerator) {
-    for (const double scale : {1.0, 10.0, 100.0, 1000.0, 8.0, 64.0}) {
+    for (const double scale : {1.0, 10.0, 100.0, 1000.0, 8.0, 64.0, 0x1p20}) {
       const double value = numerator / (2.0 * scale);
       for (const char* format : formats) {
         const std::string ours = Ours(format, value);
@@ -212,20 +247,53 @@ TEST(FormatFloat, RoundsDecimalTiesLikeTheCLibrary) {
   }
 }
 
-// Random bit patterns (every exponent, denormals, NaNs) and random decimal-looking values under
-// random flags, widths and precisions.
+// The reference's own tie test against cases worked out by hand: a broken reference would let
+// every comparison above pass for the wrong reason.
+TEST(FormatFloat, ReferenceFindsExactTiesOnly) {
+  struct ReferenceCase {
+    double value;
+    char conversion;
+    int precision;
+    bool tie;
+  };
+  const ReferenceCase cases[] = {
+      {0.125, 'f', 2, true},       {0.125, 'f', 1, false},       {0.125, 'f', 3, false},
+      {0.145, 'f', 2, false},      {-0.625, 'f', 2, true},       {2.5, 'f', 0, true},
+      {0.5, 'f', 0, true},         {0.25, 'f', 0, false},        {0.125, 'e', 1, true},
+      {0.125, 'e', 2, false},      {25.0, 'e', 0, true},         {250.0, 'e', 0, true},
+      {35.0, 'g', 1, true},        {35.0, 'g', 0, true},         {1.0, 'g', 6, false},
+      {0x1p-1074, 'e', 749, true}, {0x1p-1074, 'f', 1073, true}, {0x1p-1074, 'f', 1074, false},
+  };
+  for (const ReferenceCase& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::hexfloat << c.value << " " << c.conversion << " " << c.precision);
+    EXPECT_EQ(format_reference::RoundingOf(c.value, c.conversion, c.precision).tie, c.tie);
+  }
+  const format_reference::Expansion tiny = format_reference::ExactExpansion(0x1p-1074);
+  EXPECT_EQ(tiny.exponent, -324);
+  EXPECT_EQ(tiny.digits.size(), 751u);
+  EXPECT_EQ(tiny.digits.substr(0, 18), "494065645841246544");
+}
+
+// Random bit patterns (every exponent, denormals, NaNs), random decimal-looking values and
+// random short binary fractions (ties at many precisions) under random flags, widths and
+// precisions.
 TEST(FormatFloat, MatchesTheCLibraryOnARandomSweep) {
   std::mt19937_64 random(20261211);
   const char conversions[] = "feEFgG";
   const char flags[] = "-+ 0#";
-  for (int round = 0; round < 30000; ++round) {
+  int tiesMoved = 0;  // ties where the rule changes what the C library prints
+  for (int round = 0; round < 45000; ++round) {
     double value;
-    if (round % 2 == 0) {
+    if (round % 3 == 0) {
       const uint64_t bits = random();
       std::memcpy(&value, &bits, sizeof value);
-    } else {
+    } else if (round % 3 == 1) {
       const int64_t mantissa = static_cast<int64_t>(random() % 2000001) - 1000000;
       value = static_cast<double>(mantissa) / std::pow(10.0, static_cast<double>(random() % 12));
+    } else {
+      const int64_t odd = static_cast<int64_t>(random() % 100000) * 2 - 99999;
+      value = std::ldexp(static_cast<double>(odd), -static_cast<int>(random() % 40));
     }
     std::string format = "%";
     for (const char flag : std::string(flags)) {
@@ -237,6 +305,10 @@ TEST(FormatFloat, MatchesTheCLibraryOnARandomSweep) {
     }
     format += conversions[random() % 6];
     if (ReferenceDiffers(value)) continue;
+    const format_reference::Directive directive = format_reference::ParseDirective(format);
+    const format_reference::Rounding rounding =
+        format_reference::RoundingOf(value, directive.conversion, directive.precision);
+    if (rounding.tie && rounding.truncatedEven) ++tiesMoved;
     const std::string ours = Ours(format.c_str(), value);
     const std::string expected = FloatReference(format, value);
     if (ours != expected) {
@@ -244,9 +316,10 @@ TEST(FormatFloat, MatchesTheCLibraryOnARandomSweep) {
              << ours << "\", expected \"" << expected << "\"";
     }
   }
+  EXPECT_GT(tiesMoved, 100) << "the sweep must meet the tie rule often";
 }
 
-// The case where the C library here departs from the standard, spelled out.
+// The case where glibc departs from the standard, spelled out.
 TEST(FormatFloat, AlternateGKeepsItsZerosWhenRoundingReachesTheNextPower) {
   EXPECT_EQ(Ours("%#g", 999999.5), "1.00000e+06");
   EXPECT_EQ(Ours("%+#012.6G", 999999.5), "+1.00000E+06");
@@ -366,11 +439,18 @@ TEST(FormatText, PercentAndPointersMatchTheCLibrary) {
   // How %p looks is the C library's choice; the formatter writes glibc's form.
   EXPECT_EQ(Ours("[%p]", reinterpret_cast<const void*>(uintptr_t{0x1234})), "[0x1234]");
   EXPECT_EQ(Ours("[%p]", static_cast<const void*>(nullptr)), "[(nil)]");
+  // A sign flag shows before a pointer as before a positive number; "(nil)" takes none.
+  EXPECT_EQ(Ours("[%+p|% p|%+ p]", reinterpret_cast<const void*>(uintptr_t{0x2700}),
+                 reinterpret_cast<const void*>(uintptr_t{0x2700}),
+                 reinterpret_cast<const void*>(uintptr_t{0x2700})),
+            "[+0x2700| 0x2700|+0x2700]");
+  EXPECT_EQ(Ours("[%+p]", static_cast<const void*>(nullptr)), "[(nil)]");
   if (!kGlibcReference) return;
   int local = 0;
   const std::vector<const void*> pointers = {nullptr, &local,
                                              reinterpret_cast<const void*>(uintptr_t{0x1234})};
-  for (const char* format : {"%p", "%20p", "%-20p", "[%p]"}) {
+  for (const char* format :
+       {"%p", "%20p", "%-20p", "[%p]", "%+p", "% p", "%-+ #.0p", "%+012p", "%.8p", "% 5.3p"}) {
     for (const void* pointer : pointers) {
       SCOPED_TRACE(testing::Message() << format << " with " << pointer);
       EXPECT_EQ(Ours(format, pointer), Libc(format, pointer));
@@ -501,12 +581,19 @@ const DigitCase kDigitCases[] = {
     {"e: exponent of the first digit", -123456.0, 'e', 2, '-', 5, "12"},
     {"e: rounding carries into the exponent", 9.9999, 'e', 2, ' ', 1, "10"},
     {"e: 9.995 lies below the tie", 9.995, 'e', 3, ' ', 0, "999"},
-    {"e: exact tie to even", 0.125, 'e', 2, ' ', -1, "12"},
+    {"e: exact tie away from zero", 0.125, 'e', 2, ' ', -1, "13"},
+    {"e: tie with an odd digit below", 0.375, 'e', 2, ' ', -1, "38"},
+    {"e: tie above the point", 250.0, 'e', 1, ' ', 2, "3"},
+    {"e: tie carries into the exponent", 9.5, 'e', 1, ' ', 1, "1"},
     {"e: negative zero keeps its sign bit here", -0.0, 'e', 2, '-', 0, "00"},
     {"e: small", 1e-300, 'e', 1, ' ', -300, "1"},
     {"f: integer digits then decimals", 123.456, 'f', 2, ' ', 3, "12346"},
     {"f: below one", 0.001234, 'f', 5, ' ', 1, "000123"},
-    {"f: no decimals, tie to even", 2.5, 'f', 0, ' ', 1, "2"},
+    {"f: no decimals, tie away from zero", 2.5, 'f', 0, ' ', 1, "3"},
+    {"f: tie of a negative value", -0.125, 'f', 2, '-', 1, "013"},
+    {"f: tie carries into a new digit", 99.5, 'f', 0, ' ', 3, "100"},
+    {"f: many decimals, tie", 0x1p-30, 'f', 29, ' ', 1, "000000000093132257461547851563"},
+    {"f: zero with decimals", 0.0, 'f', 3, ' ', 1, "0000"},
     {"f: negative", -0.0004, 'f', 3, '-', 1, "0000"},
     {"f: large", 1e22, 'f', 0, ' ', 23, "10000000000000000000000"},
 };

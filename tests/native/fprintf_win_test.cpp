@@ -100,7 +100,9 @@ const NumberCase kNumberCases[] = {
     {"negative quantity keeps its sign", "Ilosc=%.3f\n", -1.5, "Ilosc=-1.500\n"},
     {"negative zero discount", "Rabat=%.2f\n", -0.0, "Rabat=0.00\n"},
     {"tiny negative keeps its sign", "CenaNetto=%.2f\n", -0.001, "CenaNetto=-0.00\n"},
-    {"price rounds to two decimals", "CenaBrutto=%.2f\n", 1230.125, "CenaBrutto=1230.12\n"},
+    {"price halfway between two grosze rounds away from zero", "CenaBrutto=%.2f\n", 1230.125,
+     "CenaBrutto=1230.13\n"},
+    {"price rounds to two decimals", "CenaBrutto=%.2f\n", 1230.1249, "CenaBrutto=1230.12\n"},
     {"point, no grouping", "CenaNetto=%.2f\n", 1234567.891, "CenaNetto=1234567.89\n"},
 };
 
