@@ -456,26 +456,29 @@ TEST(InvoiceCheck, SampleExpectedFileReadsWithItsTotals) {
 
   const Reading reading = ReadInvoice(WithCrLf(expected));
   ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
-  ASSERT_EQ(reading.invoice.positions.size(), 9u);
+  ASSERT_EQ(reading.invoice.positions.size(), 10u);
   EXPECT_EQ(reading.invoice.positions[0].name, "Śruba M8x40 ocynkowana");
   EXPECT_EQ(reading.invoice.positions[7].unit, "usł.");
   EXPECT_EQ(reading.invoice.positions[8].line, 100);
+  // 0.125 lies exactly halfway between two grosze: away from zero.
+  EXPECT_EQ(reading.invoice.positions[9].netPrice, "0.13");
 
   // By hand. 23%: 250 x 0.45 = 112.50, 12 x 29.50 = 354.00, 3 x 249.50 = 748.50, 18.99,
-  // 500 x 0.08 = 40.00, -2 x 42.90 = -85.80, 0.01: net 1188.20; gross 137.50 + 435.48 + 920.64
-  // + 23.36 + 50.00 - 105.54 + 0.01 = 1461.45. 8%: 6.5 x 125.00 = 812.50, 6.5 x 135.00 = 877.50.
+  // 500 x 0.08 = 40.00, -2 x 42.90 = -85.80, 0.01, 40 x 0.13 = 5.20: net 1193.40; gross 137.50
+  // + 435.48 + 920.64 + 23.36 + 50.00 - 105.54 + 0.01 + 40 x 0.15 = 6.00: 1467.45.
+  // 8%: 6.5 x 125.00 = 812.50, 6.5 x 135.00 = 877.50.
   // zw: 450.00 both.
   const invoice_check::Totals totals = invoice_check::TotalsOf(reading.invoice);
   ASSERT_EQ(totals.byVat.size(), 3u);
   const std::vector<std::pair<std::string, Amounts>> byVat = {
-      {"23%", {"1188.20", "1461.45"}}, {"8%", {"812.50", "877.50"}}, {"zw", {"450.00", "450.00"}}};
+      {"23%", {"1193.40", "1467.45"}}, {"8%", {"812.50", "877.50"}}, {"zw", {"450.00", "450.00"}}};
   for (size_t i = 0; i < byVat.size(); ++i) {
     EXPECT_EQ(totals.byVat[i].vat, byVat[i].first);
     EXPECT_EQ(totals.byVat[i].value.net, byVat[i].second.net) << byVat[i].first;
     EXPECT_EQ(totals.byVat[i].value.gross, byVat[i].second.gross) << byVat[i].first;
   }
-  EXPECT_EQ(totals.overall.net, "2450.70");
-  EXPECT_EQ(totals.overall.gross, "2788.95");
+  EXPECT_EQ(totals.overall.net, "2455.90");
+  EXPECT_EQ(totals.overall.gross, "2794.95");
 }
 
 TEST(InvoiceCheck, TableAlignsColumnsByCharacters) {

@@ -287,7 +287,7 @@ TEST_F(QarnHostTest, SampleRunShowsTheExpectedFileInUtf8AndWritesItWithCrLf) {
   EXPECT_FALSE(Has(run.out, "\r"));
   EXPECT_TRUE(Has(run.out.substr(0, run.out.find('\n')), "The DLL itself was not run"));
   EXPECT_EQ(LastLine(run.out),
-            "engine native \u00B7 attach 0 \u00B7 action 23 \u2192 0 \u00B7 9 positions written "
+            "engine native \u00B7 attach 0 \u00B7 action 23 \u2192 0 \u00B7 10 positions written "
             "\u00B7 2 messages shown \u00B7 0 host blocks outstanding");
 }
 
@@ -576,7 +576,7 @@ TEST_F(QarnHostTest, BuiltProgramRunsTheSampleAndRefusesAMalformedOption) {
   EXPECT_EQ(read(err), "");
   EXPECT_EQ(read(out).rfind("engine native: ", 0), 0u);
   EXPECT_FALSE(Has(read(out), "\x1b[")) << "no bold escapes into a file";
-  EXPECT_EQ(Count(InvoiceBytes(), "[Poz"), 9);
+  EXPECT_EQ(Count(InvoiceBytes(), "[Poz"), 10);
 
   fs::remove_all(Out());
   EXPECT_EQ(run("--fail-read x " QARN_SAMPLES_DIR "/dokument_zbiorczy.txt"), 2);

@@ -62,12 +62,14 @@ TEST(SampleDocumentUnderWine, InvoiceFileIsTheExpectedBytesWithCrLf) {
   const invoice_check::Reading reading = invoice_check::ReadInvoice(written);
   ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
   EXPECT_EQ(reading.invoice.date, document.today);
-  ASSERT_EQ(reading.invoice.positions.size(), 9u);
+  ASSERT_EQ(reading.invoice.positions.size(), 10u);
   EXPECT_EQ(reading.invoice.positions[0].name, "Śruba M8x40 ocynkowana");
+  // 0.125 lies exactly halfway between two grosze: away from zero.
+  EXPECT_EQ(reading.invoice.positions[9].netPrice, "0.13");
   // Worked out by hand from the sample's quantities and prices.
   const invoice_check::Totals totals = invoice_check::TotalsOf(reading.invoice);
-  EXPECT_EQ(totals.overall.net, "2450.70");
-  EXPECT_EQ(totals.overall.gross, "2788.95");
+  EXPECT_EQ(totals.overall.net, "2455.90");
+  EXPECT_EQ(totals.overall.gross, "2794.95");
 }
 
 }  // namespace
