@@ -14,9 +14,8 @@
 #include "export/invoice_writer.h"
 #include "handshake/mismatch_list.h"
 #include "sim/host_model.h"
+#include "tests/common/sample_invoice.h"
 #include "tests/native/document_fixture.h"
-#include "tools/check/invoice_check.h"
-#include "tools/check/invoice_report.h"
 
 namespace {
 
@@ -33,12 +32,7 @@ std::string AsStoredOnWin32(const std::string& bytes) {
 #ifdef _WIN32
   return bytes;
 #else
-  std::string stored;
-  for (char c : bytes) {
-    if (c == '\n') stored += '\r';
-    stored += c;
-  }
-  return stored;
+  return sample_invoice::WithCrLf(bytes);
 #endif
 }
 
@@ -84,18 +78,8 @@ TEST_F(SampleDocument, InvoiceFileMatchesTheExpectedBytes) {
 TEST_F(SampleDocument, InvoiceFileReadsBackThroughTheChecker) {
   ASSERT_EQ(SetDocumentHook(1), 0);
   EXPECT_EQ(RunAction23(), 0);
-  const invoice_check::Reading reading =
-      invoice_check::ReadInvoice(AsStoredOnWin32(sim::Host().FileBytes(kInvoiceFileName)));
-  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
-  EXPECT_EQ(reading.invoice.date, document_.today);
-  ASSERT_EQ(reading.invoice.positions.size(), 10u);
-  EXPECT_EQ(reading.invoice.positions[0].name, "Śruba M8x40 ocynkowana");
-  // 0.125 lies exactly halfway between two grosze: away from zero.
-  EXPECT_EQ(reading.invoice.positions[9].netPrice, "0.13");
-  // Worked out by hand from the sample's quantities and prices.
-  const invoice_check::Totals totals = invoice_check::TotalsOf(reading.invoice);
-  EXPECT_EQ(totals.overall.net, "2455.90");
-  EXPECT_EQ(totals.overall.gross, "2794.95");
+  sample_invoice::ExpectSampleReading(AsStoredOnWin32(sim::Host().FileBytes(kInvoiceFileName)),
+                                      document_);
 }
 
 TEST_F(SampleDocument, WarehouseSearchFindsRecordsByContext) {

@@ -1,8 +1,8 @@
 // A soak of the export: the first position of the shipped sample through action 23 ten thousand
-// times in one process, as a user who exports all day without leaving the host would (the real DLL's soak under Wine
-// is tests/wine/soak_test.cpp). A run that leaks a host block,
-// grows the process or writes a different file on its thousandth repetition fails here long
-// before a user would notice.
+// times in one process, as a user who exports all day without leaving the host would (the real
+// DLL's soak under Wine is tests/wine/soak_test.cpp). A run that leaks a host block, grows the
+// process or writes a different file on its thousandth repetition fails here long before a user
+// would notice.
 #include <gtest/gtest.h>
 
 #include <cstdint>

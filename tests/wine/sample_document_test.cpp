@@ -14,20 +14,10 @@
 #include "export/invoice_writer.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
+#include "tests/common/sample_invoice.h"
 #include "tests/wine/plugin_host.h"
-#include "tools/check/invoice_check.h"
-#include "tools/check/invoice_report.h"
 
 namespace {
-
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
 
 TEST(SampleDocumentUnderWine, InvoiceFileIsTheExpectedBytesWithCrLf) {
   sample::Document document;
@@ -56,20 +46,10 @@ TEST(SampleDocumentUnderWine, InvoiceFileIsTheExpectedBytesWithCrLf) {
   EXPECT_EQ(TableActionHandler(table), sim::HostModel::DefaultActionHandler());
 
   const std::string written = sim::Host().FileBytes(kInvoiceFileName);
-  EXPECT_EQ(written, WithCrLf(expected.str()));
+  EXPECT_EQ(written, sample_invoice::WithCrLf(expected.str()));
   EXPECT_TRUE(host.MessageBoxes().empty());
 
-  const invoice_check::Reading reading = invoice_check::ReadInvoice(written);
-  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
-  EXPECT_EQ(reading.invoice.date, document.today);
-  ASSERT_EQ(reading.invoice.positions.size(), 10u);
-  EXPECT_EQ(reading.invoice.positions[0].name, "Śruba M8x40 ocynkowana");
-  // 0.125 lies exactly halfway between two grosze: away from zero.
-  EXPECT_EQ(reading.invoice.positions[9].netPrice, "0.13");
-  // Worked out by hand from the sample's quantities and prices.
-  const invoice_check::Totals totals = invoice_check::TotalsOf(reading.invoice);
-  EXPECT_EQ(totals.overall.net, "2455.90");
-  EXPECT_EQ(totals.overall.gross, "2794.95");
+  sample_invoice::ExpectSampleReading(written, document);
 }
 
 }  // namespace

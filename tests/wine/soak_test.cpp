@@ -2,10 +2,10 @@
 // of the shipped sample through action 23 ten thousand times in the same process. Every run must
 // give the same bytes, return every host block, and leave the process no larger than the
 // thousandth run left it.
-#include <windows.h>
-#include <psapi.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
+// psapi.h builds on windows.h.
+#include <psapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -34,7 +34,21 @@ SIZE_T PrivateBytes() {
   return counters.PagefileUsage;
 }
 
+// A directory of the soak's own, so that tests run beside it never write the same invoice file:
+// below QARN_SOAK_DIR when it is set (a memory file system keeps ten thousand file writes cheap
+// in the emulated machine), else below the working directory.
+std::string SoakDirectory() {
+  char base[MAX_PATH] = ".";
+  const DWORD length = GetEnvironmentVariableA("QARN_SOAK_DIR", base, sizeof base);
+  if (length == 0 || length >= sizeof base) lstrcpyA(base, ".");
+  std::string directory =
+      std::string(base) + "\\qarn_soak_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryA(directory.c_str(), nullptr);
+  return directory;
+}
+
 TEST(SoakUnderWine, TenThousandExportsLeaveNoBlockTheSameFileAndFlatMemory) {
+  const std::string directory = SoakDirectory();
   sample::Document document;
   std::string error;
   ASSERT_TRUE(sample::LoadDocument(QARN_SAMPLES_DIR "/dokument_zbiorczy.txt", &document, &error))
@@ -43,6 +57,7 @@ TEST(SoakUnderWine, TenThousandExportsLeaveNoBlockTheSameFileAndFlatMemory) {
   plugin_host::PluginHost host;
   ASSERT_TRUE(host.Load("qarn_zak_fakt_zbiorcza.dll")) << host.LoadError();
   sample::ScriptHost(document);
+  sim::Host().SetFileDirectory(directory);
   // A call log kept for ten thousand runs would be the test's own growth, not the plug-in's.
   sim::Host().RecordCalls(false);
   char name[kPluginNameSize] = {};
@@ -79,6 +94,8 @@ TEST(SoakUnderWine, TenThousandExportsLeaveNoBlockTheSameFileAndFlatMemory) {
   EXPECT_LE(end, settled + kAllowedGrowthBytes);
   EXPECT_TRUE(host.MessageBoxes().empty());
   EXPECT_EQ(host.Detach(), 0);
+  DeleteFileA((directory + "\\" + kInvoiceFileName).c_str());
+  RemoveDirectoryA(directory.c_str());
 }
 
 }  // namespace
