@@ -44,6 +44,13 @@ const HostEntryRow* FindHostEntryRow(uint32_t ordinal) {
   return nullptr;
 }
 
+const HostEntryRow* FindHostEntryRowBySlot(const HostEntryTarget* slot) {
+  for (const HostEntryRow* row = g_hostEntryRows; row != g_hostEntryRowsEnd; ++row) {
+    if (row->slot == slot) return row;
+  }
+  return nullptr;
+}
+
 int RunHostEntryInitializers() {
   for (const HostEntryRow* row = g_hostEntryRows; row != g_hostEntryRowsEnd; ++row) {
     if (row->initializer() != 0) return -1;
@@ -63,7 +70,11 @@ extern "C" void ResolveHostEntry(uintptr_t entry, HostEntryTarget* slot) {
 }
 
 extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot) {
-  const int stub = FallbackStubNumber(entry);
+  // A slot of the table: the stub removes what that entry removes. Any other slot has only the
+  // entry itself to go by, and a name's decoration is the bytes it removes.
+  const HostEntryRow* row = FindHostEntryRowBySlot(slot);
+  const int stub = row != nullptr ? PlacedFallbackStub(entry, row->argumentBytes)
+                                  : FallbackStubNumber(entry);
   *slot = stub == kNoFallback ? nullptr : g_fallbackStubs[stub];
 }
 

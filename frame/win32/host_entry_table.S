@@ -67,7 +67,7 @@ init\ordinal:
         ret
 
         .section .rdata,"dr"
-        .long \ordinal, _g_hostSlot\ordinal, lazy\ordinal, init\ordinal
+        .long \ordinal, _g_hostSlot\ordinal, lazy\ordinal, init\ordinal, \bytes
 .endm
 
         HOST_ENTRY 52028, "_HostMessage@12", 12

@@ -185,8 +185,8 @@ TEST_F(FrameLoadTest, AFailedLoadLeavesNothingBehindForTheNextLoad) {
   EXPECT_FALSE(host_.Load(path_));
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
 
-  // A later load starts with every slot lazy and the ignore-all flag clear: the same missing
-  // entry asks again, and Ignore now gives it its fallback (stub 6).
+  // A later load starts with every slot lazy and the ignore-all flag clear: a missing entry
+  // asks again, and Ignore now gives it its fallback.
   host_.ShowHostOrdinal(kOrdHostProfile);
   host_.HideHostOrdinal(kOrdHostTodayText);
   host_.ClearRecordings();
@@ -194,6 +194,30 @@ TEST_F(FrameLoadTest, AFailedLoadLeavesNothingBehindForTheNextLoad) {
   ASSERT_TRUE(host_.Load(path_)) << "error " << host_.LoadError();
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   ExpectMissingEntryBox(0, kOrdHostTodayText);
+}
+
+// The plug-in's own callers reach a fallback stub at attach: the handshake asks for each table
+// through 52256, the installed notice shows its box through 52028. Both go on as the host's
+// answer 0 leads them, with the caller's stack intact.
+TEST_F(FrameLoadTest, AttachGoesOnThroughAFallbackStub) {
+  const struct {
+    unsigned missing;
+    int attach;  // no table object: the hook cannot be installed and the attach is refused
+  } cases[] = {{kOrdHostTableByNumber, -1}, {kOrdHostMessage, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    host_.Unload();
+    host_.Reset();
+    host_.HideHostOrdinal(c.missing);
+    host_.SetMessageBoxAnswers({kAnswerIgnore});
+    ASSERT_TRUE(host_.Load(path_)) << "error " << host_.LoadError();
+    char name[32] = {};
+    int context = 1;
+    EXPECT_EQ(host_.Attach(&context, name), c.attach);
+    EXPECT_STREQ(name, "Qarn_tzak_fakt_zbiorcza");
+    EXPECT_TRUE(sim::Host().CallsTo(c.missing).empty());
+    EXPECT_EQ(host_.Detach(), 0);
+  }
 }
 
 }  // namespace
