@@ -74,9 +74,14 @@ file(WRITE "${OUTPUT}.tmp"
 # Delay-import table of NOVRT.dll: ${count} services, bound at their first call through
 # ___delayLoadHelper2@8, which consults the delay-load notification hook.
 
-# The descriptor (ImgDelayDescr), RVA-based, without unloading support.
+# The descriptor table: one descriptor (ImgDelayDescr), RVA-based, without unloading support,
+# and the all-zero descriptor that ends the table. The post-link step points the image's
+# delay-import directory at the span from _g_delayImportDescriptors to its End label.
         .section .rdata,\"dr\"
         .balign 4
+        .globl _g_delayImportDescriptors
+        .globl _g_delayImportDescriptorsEnd
+_g_delayImportDescriptors:
 novrt_descriptor:
         .long 1                       # grAttrs: every field below is an RVA
         .rva novrt_library            # rvaDLLName
@@ -86,6 +91,8 @@ novrt_descriptor:
         .long 0                       # rvaBoundIAT: none
         .long 0                       # rvaUnloadIAT: none, the library is never unloaded
         .long 0                       # dwTimeStamp: not bound
+        .fill 8, 4, 0                 # the end of the table
+_g_delayImportDescriptorsEnd:
 novrt_library:
         .asciz \"NOVRT.dll\"
 

@@ -27,3 +27,5 @@ foreach(test image load binding delay_load patch lifecycle end_to_end)
     QARN_PROBE_FILE="$<TARGET_FILE_NAME:qarn_frame_probe>"
     QARN_NOVRT_SERVICES="${frame_services}")
 endforeach()
+# The image test checks the header's checksum with the platform's own computation.
+target_link_libraries(frame_image_test PRIVATE imagehlp)
