@@ -169,7 +169,8 @@ TEST_F(FrameImageTest, Kernel32ServicesOfTheRoutedFamiliesComeOnlyFromNovrt) {
       // runtime: start-up relocation, locale module lookup, threads and locks
       "VirtualQuery", "GetModuleHandleW", "Sleep", "TlsAlloc", "TlsFree", "TlsGetValue",
       "TlsSetValue", "InitializeCriticalSection", "DeleteCriticalSection", "EnterCriticalSection",
-      "LeaveCriticalSection", "ReleaseSemaphore", "WaitForSingleObject", "CloseHandle"};
+      "LeaveCriticalSection", "CreateSemaphoreW", "ReleaseSemaphore", "WaitForSingleObject",
+      "CloseHandle"};
   const std::vector<std::string> routed = RoutedServiceNames();
   const std::map<std::string, std::vector<std::string>> imports = image_.Imports();
   for (const std::string& name : imports.at("kernel32.dll")) {
