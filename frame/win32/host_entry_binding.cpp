@@ -23,16 +23,18 @@ FARPROC LookUp(uintptr_t entry) {
   return GetProcAddress(host, reinterpret_cast<LPCSTR>(entry));
 }
 
-// Whether the box may convert its texts through HostConvertText without jumping to nothing or
-// recursing: a bound slot, or a lazy slot whose lookup will succeed. Without a conversion the
-// texts are shown as composed (Mazovia).
-bool CanConvertText() {
+// Whether the box may convert its texts through HostConvertText. A slot still lazy is bound here
+// with the one lookup its lazy entry would make, and no box when the host lacks the entry: a
+// call through the lazy entry would raise a box for 52158 inside this one, which would then call
+// through an empty slot. Only a bound slot converts; without it the texts stay as composed
+// (Mazovia).
+bool BindConversionForTheBox() {
   const HostEntryRow* row = FindHostEntryRow(kOrdHostConvertText);
   if (row == nullptr) return false;
-  const HostEntryTarget target = *row->slot;
-  if (target == nullptr) return false;
-  if (target == row->lazyEntry) return LookUp(kOrdHostConvertText) != nullptr;
-  return true;
+  if (*row->slot == row->lazyEntry) {
+    *row->slot = reinterpret_cast<HostEntryTarget>(LookUp(kOrdHostConvertText));
+  }
+  return *row->slot != nullptr;
 }
 
 }  // namespace
@@ -106,7 +108,7 @@ extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName) {
   }
   title[length] = '\0';
 
-  if (CanConvertText()) {
+  if (BindConversionForTheBox()) {
     HostConvertText(text, text, kCodeMazovia, kCodeWindows1250);
     HostConvertText(title, title, kCodeMazovia, kCodeWindows1250);
   }

@@ -43,8 +43,8 @@ lazy\ordinal:
         popal
         popfl
         jmp \thunk
-# Left without a target (only a conversion the missing-entry box asks for can get here): answer
-# 0 and remove what the entry would have removed, rather than jump to address 0.
+# Left without a target (no caller reaches a lazy entry that binds nothing; should one, it must
+# not jump to address 0): answer 0 and remove what the entry would have removed.
 1:      popal
         popfl
         xorl %eax, %eax

@@ -80,19 +80,19 @@ TEST_F(FrameLoadTest, EntryWithoutFallbackFailsTheLoadEvenOnIgnore) {
             HookThen({kOrdHostMessage, kOrdHostMessageF, kOrdHostConvertText, kOrdUnused38417}));
 }
 
-TEST_F(FrameLoadTest, IgnoreGivesTheFallbackAndBindsConversionLazilyInsideTheBox) {
+TEST_F(FrameLoadTest, IgnoreGivesTheFallbackAndTheBoxLooksConversionUpOnce) {
   host_.HideHostOrdinal(kOrdHostMessage);
   host_.SetMessageBoxAnswers({kAnswerIgnore});
   ASSERT_TRUE(host_.Load(path_)) << "error " << host_.LoadError();
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  // Converted before it was shown (the box's text arrives in Windows-1250).
   ExpectMissingEntryBox(0, kOrdHostMessage);
 
-  // The box checks that the host has HostConvertText, its call binds the entry through the lazy
-  // entry, all before 52029 is bound; the entry's own initializer binds it again in turn.
-  EXPECT_EQ(
-      host_.HostOrdinalLookups(),
-      HookThen(Join({kOrdHostMessage, kOrdHostConvertText, kOrdHostConvertText, kOrdHostMessageF},
-                    OrderFrom(kOrdHostConvertText))));
+  // The box binds HostConvertText with one lookup before 52029 is bound; the entry's own
+  // initializer looks it up again in its turn, as for every entry.
+  EXPECT_EQ(host_.HostOrdinalLookups(),
+            HookThen(Join({kOrdHostMessage, kOrdHostConvertText, kOrdHostMessageF},
+                          OrderFrom(kOrdHostConvertText))));
   // The host converted the message and then the title, each in place.
   const std::vector<sim::Call> conversions = sim::Host().CallsTo(kOrdHostConvertText);
   ASSERT_EQ(conversions.size(), 2u);
@@ -113,9 +113,10 @@ TEST_F(FrameLoadTest, AfterIgnoreASecondMissingEntryFailsWithoutAnotherBox) {
   EXPECT_FALSE(host_.Load(path_));
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   ExpectMissingEntryBox(0, kOrdHostMessage);
-  // 52029 has no fallback: the load ends there, the entries from 52158 on stay unbound.
-  EXPECT_EQ(host_.HostOrdinalLookups(), HookThen({kOrdHostMessage, kOrdHostConvertText,
-                                                  kOrdHostConvertText, kOrdHostMessageF}));
+  // 52029 has no fallback: the load ends there, the entries from 52158 on stay unbound (the
+  // box's own lookup of 52158 aside).
+  EXPECT_EQ(host_.HostOrdinalLookups(),
+            HookThen({kOrdHostMessage, kOrdHostConvertText, kOrdHostMessageF}));
 }
 
 TEST_F(FrameLoadTest, RetryShowsTheSameBoxAgainWithoutANewLookup) {
@@ -139,8 +140,7 @@ TEST_F(FrameLoadTest, AbortAtTheFirstEntryStopsAllLaterLookups) {
   EXPECT_FALSE(host_.Load(path_));
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   ExpectMissingEntryBox(0, kOrdHostMessage);
-  EXPECT_EQ(host_.HostOrdinalLookups(),
-            HookThen({kOrdHostMessage, kOrdHostConvertText, kOrdHostConvertText}));
+  EXPECT_EQ(host_.HostOrdinalLookups(), HookThen({kOrdHostMessage, kOrdHostConvertText}));
 }
 
 // Without HostConvertText the box can convert nothing: its texts are shown as composed.
@@ -156,7 +156,7 @@ TEST_F(FrameLoadTest, HostWithoutConversionShowsTheBoxUnconverted) {
        {kOrdHostConvertText},
        kOrdHostConvertText,
        HookThen({kOrdHostMessage, kOrdHostMessageF, kOrdHostConvertText})},
-      {"a box for 52028: the lazy slot would find nothing, so it is not called",
+      {"a box for 52028: one plain lookup finds nothing, no box for 52158 inside it",
        {kOrdHostMessage, kOrdHostConvertText},
        kOrdHostMessage,
        // After Ignore, 52158 has no fallback and fails the load without a second box.
