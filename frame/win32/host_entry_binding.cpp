@@ -15,6 +15,12 @@ namespace {
 constexpr UINT kMissingEntryBoxStyle = MB_TASKMODAL | MB_ICONERROR | MB_ABORTRETRYIGNORE;
 static_assert(kMissingEntryBoxStyle == 0x2012, "the box the host's users know");
 
+// The plug-in's own file, as the platform names it.
+size_t PluginFileName(char* buffer, size_t size) {
+  return GetModuleFileNameA(static_cast<HMODULE>(g_moduleRecord.module), buffer,
+                            static_cast<DWORD>(size));
+}
+
 HMODULE HostLibrary() { return static_cast<HMODULE>(g_moduleRecord.hostLibrary); }
 
 FARPROC LookUp(uintptr_t entry) {
@@ -84,15 +90,7 @@ extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName) {
   if (g_ignoreAllMissingEntries) return 1;
 
   char modulePath[kModulePathSize];
-  if (moduleName == nullptr) {
-    if (GetModuleFileNameA(static_cast<HMODULE>(g_moduleRecord.module), modulePath,
-                           sizeof modulePath) == 0) {
-      moduleName = kUnknownModuleName;
-    } else {
-      modulePath[sizeof modulePath - 1] = '\0';
-      moduleName = modulePath;
-    }
-  }
+  moduleName = MissingEntryModuleName(moduleName, &PluginFileName, modulePath, sizeof modulePath);
   char entryText[kMissingEntryTextSize];
   FormatEntryText(entryText, sizeof entryText, entry);
   char pluginName[kPluginNameSize];
