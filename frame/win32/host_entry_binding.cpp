@@ -81,8 +81,8 @@ extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot) {
   // A slot of the table: the stub removes what that entry removes. Any other slot has only the
   // entry itself to go by, and a name's decoration is the bytes it removes.
   const HostEntryRow* row = FindHostEntryRowBySlot(slot);
-  const int stub = row != nullptr ? PlacedFallbackStub(entry, row->argumentBytes)
-                                  : FallbackStubNumber(entry);
+  const int stub =
+      row != nullptr ? PlacedFallbackStub(entry, row->argumentBytes) : FallbackStubNumber(entry);
   *slot = stub == kNoFallback ? nullptr : g_fallbackStubs[stub];
 }
 

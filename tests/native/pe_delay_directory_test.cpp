@@ -67,7 +67,8 @@ class Image {
     Put16(at + 2, v >> 16);
   }
   uint32_t Get32(size_t at) const {
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<uint32_t>(bytes[at + 3]) << 24;
   }
   size_t Record(size_t index) const { return kSymbols + kSymbolSize * index; }
   uint32_t DirectoryRva() const {
@@ -122,8 +123,8 @@ TEST(PeDelayDirectory, SetsTheSpanBetweenTheTwoSymbolsAndRenewsTheChecksum) {
   Image image;
   DirectorySet done;
   std::string error;
-  ASSERT_TRUE(SetDelayImportDirectory(image.bytes, "_table", "_g_delayImportDescriptorsEnd",
-                                      done, error))
+  ASSERT_TRUE(
+      SetDelayImportDirectory(image.bytes, "_table", "_g_delayImportDescriptorsEnd", done, error))
       << error;
   // The symbol record, not the auxiliary record that spells the same name.
   EXPECT_EQ(image.DirectoryRva(), Image::kRdata + 0x10);
@@ -136,8 +137,8 @@ TEST(PeDelayDirectory, SetsTheSpanBetweenTheTwoSymbolsAndRenewsTheChecksum) {
 
   // Run again on its own output: the same image.
   const std::vector<uint8_t> once = image.bytes;
-  ASSERT_TRUE(SetDelayImportDirectory(image.bytes, "_table", "_g_delayImportDescriptorsEnd",
-                                      done, error));
+  ASSERT_TRUE(
+      SetDelayImportDirectory(image.bytes, "_table", "_g_delayImportDescriptorsEnd", done, error));
   EXPECT_EQ(image.bytes, once);
 }
 
@@ -146,8 +147,8 @@ TEST(PeDelayDirectory, AnImageWithoutChecksumKeepsNone) {
   image.Put32(Image::kOptional + kCheckSum, 0);
   DirectorySet done;
   std::string error;
-  ASSERT_TRUE(SetDelayImportDirectory(image.bytes, "_table", "_g_delayImportDescriptorsEnd",
-                                      done, error));
+  ASSERT_TRUE(
+      SetDelayImportDirectory(image.bytes, "_table", "_g_delayImportDescriptorsEnd", done, error));
   EXPECT_EQ(image.Checksum(), 0u);
   EXPECT_EQ(done.checksum, 0u);
   EXPECT_EQ(image.DirectorySize(), 0x40u);
@@ -196,8 +197,7 @@ TEST(PeDelayDirectory, RefusesAndLeavesTheImageAlone) {
     const std::vector<uint8_t> before = image.bytes;
     DirectorySet done;
     std::string error;
-    EXPECT_FALSE(SetDelayImportDirectory(image.bytes, c.first, c.end, done, error))
-        << c.behaviour;
+    EXPECT_FALSE(SetDelayImportDirectory(image.bytes, c.first, c.end, done, error)) << c.behaviour;
     EXPECT_NE(error.find(c.error), std::string::npos) << c.behaviour << ": " << error;
     EXPECT_EQ(image.bytes, before) << c.behaviour;
   }

@@ -36,10 +36,10 @@ class Bytes {
 };
 
 struct Headers {
-  size_t optional = 0;       // file offset of the optional header
-  size_t sections = 0;       // file offset of the first section header
+  size_t optional = 0;  // file offset of the optional header
+  size_t sections = 0;  // file offset of the first section header
   uint32_t sectionCount = 0;
-  size_t symbols = 0;        // file offset of the symbol records
+  size_t symbols = 0;  // file offset of the symbol records
   uint32_t symbolCount = 0;
 };
 
@@ -84,8 +84,8 @@ std::string SymbolName(const std::vector<uint8_t>& image, Bytes& bytes, const He
                        size_t record) {
   const uint8_t* shortName = &image[record + kSymbolShortName];
   if (bytes.U32(record + kSymbolShortName) != 0) {
-    return std::string(reinterpret_cast<const char*>(shortName), strnlen(
-                                                                    reinterpret_cast<const char*>(shortName), 8));
+    return std::string(reinterpret_cast<const char*>(shortName),
+                       strnlen(reinterpret_cast<const char*>(shortName), 8));
   }
   const size_t strings = h.symbols + static_cast<size_t>(h.symbolCount) * kSymbolSize;
   const size_t at = strings + bytes.U32(record + kSymbolShortName + 4);
