@@ -1,5 +1,8 @@
 // Delay-loading of NOVRT.dll under the host's notification hook (ZEFIRA's 30007): while the
 // plug-in loads, and later through the patched file-information service of the probe DLL.
+#include <windows.h>
+// after windows.h
+#include <delayimp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -171,6 +174,35 @@ TEST_F(FrameDelayLoadTest, NovrtLackingAServiceNobodyCallsAtLoadStillLoadsThePlu
   for (const Notification& n : seen) EXPECT_NE(n.service, QARN_NOVRT_LACKING) << n;
   host_.Unload();
   FreeLibrary(lacking);
+}
+
+// The platform's helper that binds a library's delay imports all at once finds the table only
+// through the optional header's delay-import directory.
+TEST_F(FrameDelayLoadTest, HelperReadingTheHeaderBindsEveryNovrtServiceAtOnce) {
+  ASSERT_NE(LoadProbe(), nullptr);
+  typedef HRESULT(WINAPI * LoadAllImports)(LPCSTR library);
+  const auto loadAll = reinterpret_cast<LoadAllImports>(reinterpret_cast<void (*)()>(
+      plugin_host::RealGetProcAddress(host_.Plugin(), "__HrLoadAllImportsForDll@4")));
+  ASSERT_NE(loadAll, nullptr);
+  EXPECT_EQ(loadAll("ZEFIRA.dll"), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)) << "no delay import";
+  ASSERT_EQ(loadAll("NOVRT.dll"), S_OK);
+
+  // Every slot of the table now holds NOVRT.dll's service of its name.
+  const auto* base = reinterpret_cast<const unsigned char*>(host_.Plugin());
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const auto* descriptor = reinterpret_cast<const ImgDelayDescr*>(
+      base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].VirtualAddress);
+  const HMODULE novrt = GetModuleHandleA("NOVRT.dll");
+  ASSERT_NE(novrt, nullptr);
+  const auto* names = reinterpret_cast<const DWORD*>(base + descriptor->rvaINT);
+  const auto* slots = reinterpret_cast<FARPROC const*>(base + descriptor->rvaIAT);
+  size_t bound = 0;
+  for (; names[bound] != 0; ++bound) {
+    const char* name = reinterpret_cast<const char*>(base + names[bound] + 2);  // after the hint
+    EXPECT_EQ(slots[bound], plugin_host::RealGetProcAddress(novrt, name)) << name;
+  }
+  EXPECT_EQ(bound, RoutedServiceNames().size());
 }
 
 TEST_F(FrameDelayLoadTest, HostWithoutHookLoadsNovrtByName) {
