@@ -78,8 +78,9 @@ extern "C" void ResolveHostEntry(uintptr_t entry, HostEntryTarget* slot) {
 }
 
 extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot) {
-  // A slot of the table: the stub removes what that entry removes. Any other slot has only the
-  // entry itself to go by, and a name's decoration is the bytes it removes.
+  // A slot of the table: the stub removes what that entry removes. A slot of no table entry
+  // has only the entry to go by: the rule's own stub, which for a decorated name ("Name@12") is
+  // the bytes it removes.
   const HostEntryRow* row = FindHostEntryRowBySlot(slot);
   const int stub =
       row != nullptr ? PlacedFallbackStub(entry, row->argumentBytes) : FallbackStubNumber(entry);
