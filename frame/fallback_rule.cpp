@@ -40,3 +40,11 @@ int FallbackStubNumber(uintptr_t entry) {
   if (IsOrdinalEntry(entry)) return FallbackStubForOrdinal(static_cast<unsigned>(entry));
   return FallbackStubForName(reinterpret_cast<const char*>(entry));
 }
+
+int PlacedFallbackStub(uintptr_t entry, unsigned entryRemovesBytes) {
+  if (FallbackStubNumber(entry) == kNoFallback) return kNoFallback;
+  if (entryRemovesBytes % kArgumentWordSize != 0 || entryRemovesBytes > kLargestStubBytes) {
+    return kNoFallback;
+  }
+  return static_cast<int>(entryRemovesBytes / kArgumentWordSize);
+}

@@ -21,3 +21,11 @@ int FallbackStubForOrdinal(unsigned ordinal);
 int FallbackStubForName(const char* name);
 // Either of the two, by the kind of entry.
 int FallbackStubNumber(uintptr_t entry);
+
+// The stub that stands in for the entry once the user lets the load go on. The rule above
+// decides whether the entry has a fallback at all; the stub placed then removes exactly the
+// argument bytes the entry removes itself (`entryRemovesBytes`, 0 when its callers remove them),
+// so that the caller's stack ends where the real entry would leave it. The rule's own number
+// can differ from that (52028 reads 7 words, the entry removes 3) and would unbalance the
+// stack. kNoFallback when the rule gives none, or when no stub removes that many bytes.
+int PlacedFallbackStub(uintptr_t entry, unsigned entryRemovesBytes);

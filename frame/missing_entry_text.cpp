@@ -36,6 +36,16 @@ size_t Length(const char* text) {
 
 }  // namespace
 
+const char* MissingEntryModuleName(const char* moduleName, ModulePathSource source, char* buffer,
+                                   size_t size) {
+  if (moduleName != nullptr) return moduleName;
+  if (size == 0) return kUnknownModuleName;
+  const size_t length = source(buffer, size);
+  if (length == 0) return kUnknownModuleName;
+  buffer[length < size ? length : size - 1] = '\0';
+  return buffer;
+}
+
 size_t FormatEntryText(char* buffer, size_t size, uintptr_t entry) {
   if (size == 0) return 0;
   size_t length = 0;

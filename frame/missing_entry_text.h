@@ -23,6 +23,17 @@ inline constexpr size_t kMissingEntryTextSize = 510;
 // A title buffer that the conversion may write in place.
 inline constexpr size_t kMissingEntryTitleSize = 21;
 
+// Where the box finds the plug-in's own file name: writes at most `size` bytes of it into
+// `buffer` and returns its length, 0 when the platform gives none (GetModuleFileNameA's way; a
+// name cut at the buffer's end may come without a terminator).
+typedef size_t (*ModulePathSource)(char* buffer, size_t size);
+
+// The module name the message shows: `moduleName` when the caller gives one; otherwise the
+// plug-in's file from `source`, read into `buffer` (always terminated), or kUnknownModuleName
+// when the source gives none.
+const char* MissingEntryModuleName(const char* moduleName, ModulePathSource source, char* buffer,
+                                   size_t size);
+
 // The entry as the message shows it: an ordinal in decimal, a name unchanged (cut to fit).
 // Returns the length written; `buffer` is always terminated when `size` is non-zero.
 size_t FormatEntryText(char* buffer, size_t size, uintptr_t entry);

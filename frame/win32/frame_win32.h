@@ -34,7 +34,8 @@ extern "C" int PluginAnswerZero();
 // ---- host entry binding ------------------------------------------------------------------------
 // 1 to go on with a fallback (Ignore), 0 to stop (Abort). `moduleName` null: the plug-in's file.
 extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName);
-// Stores the entry's fallback stub, or null when it has none, into `slot`.
+// Stores the entry's fallback stub, or null when it has none, into `slot`: the rule decides
+// whether there is one, and the stub placed removes what the entry itself removes.
 extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot);
 // Set by the first Ignore; every later missing entry is then handled as Ignore without a box.
 extern bool g_ignoreAllMissingEntries;

@@ -1,7 +1,8 @@
 # Writes the delay-import table of NOVRT.dll as a GAS source, from the list of services.
 #   cmake -DSERVICES=novrt_services.txt -DOUTPUT=novrt_delay_imports.S -P generate_delay_imports.cmake
 # With -DFORWARDER_DEF=<file.def> instead of OUTPUT it writes the module definition of a
-# NOVRT.dll that forwards every listed service to kernel32 (the test double).
+# NOVRT.dll that forwards every listed service to kernel32 (the test double); -DOMIT=<Name;...>
+# leaves those services out of it (a library that lacks them).
 #
 # Each line of the list is "Name@N" (stdcall, N argument bytes); '#' starts a comment. For every
 # service the table holds a hint/name entry, an import slot "__imp__Name@N" that first points at
@@ -38,10 +39,19 @@ endif()
 
 if(FORWARDER_DEF)
   set(def "; Generated from ${SERVICES} by generate_delay_imports.cmake: do not edit.\nLIBRARY NOVRT.dll\nEXPORTS\n")
+  set(omitted 0)
   foreach(service IN LISTS services)
     string(REGEX REPLACE "@[0-9]+$" "" name "${service}")
+    if(name IN_LIST OMIT)
+      math(EXPR omitted "${omitted} + 1")
+      continue()
+    endif()
     string(APPEND def "  ${name} = kernel32.${name}\n")
   endforeach()
+  list(LENGTH OMIT wanted)
+  if(NOT omitted EQUAL wanted)
+    message(FATAL_ERROR "${SERVICES}: OMIT names a service that is not listed: ${OMIT}")
+  endif()
   file(WRITE "${FORWARDER_DEF}.tmp" "${def}")
   file(RENAME "${FORWARDER_DEF}.tmp" "${FORWARDER_DEF}")
   return()
@@ -74,9 +84,14 @@ file(WRITE "${OUTPUT}.tmp"
 # Delay-import table of NOVRT.dll: ${count} services, bound at their first call through
 # ___delayLoadHelper2@8, which consults the delay-load notification hook.
 
-# The descriptor (ImgDelayDescr), RVA-based, without unloading support.
+# The descriptor table: one descriptor (ImgDelayDescr), RVA-based, without unloading support,
+# and the all-zero descriptor that ends the table. The post-link step points the image's
+# delay-import directory at the span from _g_delayImportDescriptors to its End label.
         .section .rdata,\"dr\"
         .balign 4
+        .globl _g_delayImportDescriptors
+        .globl _g_delayImportDescriptorsEnd
+_g_delayImportDescriptors:
 novrt_descriptor:
         .long 1                       # grAttrs: every field below is an RVA
         .rva novrt_library            # rvaDLLName
@@ -86,6 +101,8 @@ novrt_descriptor:
         .long 0                       # rvaBoundIAT: none
         .long 0                       # rvaUnloadIAT: none, the library is never unloaded
         .long 0                       # dwTimeStamp: not bound
+        .fill 8, 4, 0                 # the end of the table
+_g_delayImportDescriptorsEnd:
 novrt_library:
         .asciz \"NOVRT.dll\"
 

@@ -15,6 +15,12 @@ namespace {
 constexpr UINT kMissingEntryBoxStyle = MB_TASKMODAL | MB_ICONERROR | MB_ABORTRETRYIGNORE;
 static_assert(kMissingEntryBoxStyle == 0x2012, "the box the host's users know");
 
+// The plug-in's own file, as the platform names it.
+size_t PluginFileName(char* buffer, size_t size) {
+  return GetModuleFileNameA(static_cast<HMODULE>(g_moduleRecord.module), buffer,
+                            static_cast<DWORD>(size));
+}
+
 HMODULE HostLibrary() { return static_cast<HMODULE>(g_moduleRecord.hostLibrary); }
 
 FARPROC LookUp(uintptr_t entry) {
@@ -23,16 +29,18 @@ FARPROC LookUp(uintptr_t entry) {
   return GetProcAddress(host, reinterpret_cast<LPCSTR>(entry));
 }
 
-// Whether the box may convert its texts through HostConvertText without jumping to nothing or
-// recursing: a bound slot, or a lazy slot whose lookup will succeed. Without a conversion the
-// texts are shown as composed (Mazovia).
-bool CanConvertText() {
+// Whether the box may convert its texts through HostConvertText. A slot still lazy is bound here
+// with the one lookup its lazy entry would make, and no box when the host lacks the entry: a
+// call through the lazy entry would raise a box for 52158 inside this one, which would then call
+// through an empty slot. Only a bound slot converts; without it the texts stay as composed
+// (Mazovia).
+bool BindConversionForTheBox() {
   const HostEntryRow* row = FindHostEntryRow(kOrdHostConvertText);
   if (row == nullptr) return false;
-  const HostEntryTarget target = *row->slot;
-  if (target == nullptr) return false;
-  if (target == row->lazyEntry) return LookUp(kOrdHostConvertText) != nullptr;
-  return true;
+  if (*row->slot == row->lazyEntry) {
+    *row->slot = reinterpret_cast<HostEntryTarget>(LookUp(kOrdHostConvertText));
+  }
+  return *row->slot != nullptr;
 }
 
 }  // namespace
@@ -40,6 +48,13 @@ bool CanConvertText() {
 const HostEntryRow* FindHostEntryRow(uint32_t ordinal) {
   for (const HostEntryRow* row = g_hostEntryRows; row != g_hostEntryRowsEnd; ++row) {
     if (row->ordinal == ordinal) return row;
+  }
+  return nullptr;
+}
+
+const HostEntryRow* FindHostEntryRowBySlot(const HostEntryTarget* slot) {
+  for (const HostEntryRow* row = g_hostEntryRows; row != g_hostEntryRowsEnd; ++row) {
+    if (row->slot == slot) return row;
   }
   return nullptr;
 }
@@ -63,7 +78,12 @@ extern "C" void ResolveHostEntry(uintptr_t entry, HostEntryTarget* slot) {
 }
 
 extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot) {
-  const int stub = FallbackStubNumber(entry);
+  // A slot of the table: the stub removes what that entry removes. A slot of no table entry
+  // has only the entry to go by: the rule's own stub, which for a decorated name ("Name@12") is
+  // the bytes it removes.
+  const HostEntryRow* row = FindHostEntryRowBySlot(slot);
+  const int stub =
+      row != nullptr ? PlacedFallbackStub(entry, row->argumentBytes) : FallbackStubNumber(entry);
   *slot = stub == kNoFallback ? nullptr : g_fallbackStubs[stub];
 }
 
@@ -71,15 +91,7 @@ extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName) {
   if (g_ignoreAllMissingEntries) return 1;
 
   char modulePath[kModulePathSize];
-  if (moduleName == nullptr) {
-    if (GetModuleFileNameA(static_cast<HMODULE>(g_moduleRecord.module), modulePath,
-                           sizeof modulePath) == 0) {
-      moduleName = kUnknownModuleName;
-    } else {
-      modulePath[sizeof modulePath - 1] = '\0';
-      moduleName = modulePath;
-    }
-  }
+  moduleName = MissingEntryModuleName(moduleName, &PluginFileName, modulePath, sizeof modulePath);
   char entryText[kMissingEntryTextSize];
   FormatEntryText(entryText, sizeof entryText, entry);
   char pluginName[kPluginNameSize];
@@ -95,7 +107,7 @@ extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName) {
   }
   title[length] = '\0';
 
-  if (CanConvertText()) {
+  if (BindConversionForTheBox()) {
     HostConvertText(text, text, kCodeMazovia, kCodeWindows1250);
     HostConvertText(title, title, kCodeMazovia, kCodeWindows1250);
   }

@@ -43,8 +43,8 @@ lazy\ordinal:
         popal
         popfl
         jmp \thunk
-# Left without a target (only a conversion the missing-entry box asks for can get here): answer
-# 0 and remove what the entry would have removed, rather than jump to address 0.
+# Left without a target (no caller reaches a lazy entry that binds nothing; should one, it must
+# not jump to address 0): answer 0 and remove what the entry would have removed.
 1:      popal
         popfl
         xorl %eax, %eax
@@ -67,7 +67,7 @@ init\ordinal:
         ret
 
         .section .rdata,"dr"
-        .long \ordinal, _g_hostSlot\ordinal, lazy\ordinal, init\ordinal
+        .long \ordinal, _g_hostSlot\ordinal, lazy\ordinal, init\ordinal, \bytes
 .endm
 
         HOST_ENTRY 52028, "_HostMessage@12", 12

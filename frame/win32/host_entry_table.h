@@ -13,14 +13,17 @@ struct HostEntryRow {
   HostEntryTarget* slot;
   HostEntryTarget lazyEntry;  // the slot's initial target
   HostEntryInitializer initializer;
+  uint32_t argumentBytes;  // what the entry removes on return; 0 when the caller removes them
 };
-static_assert(sizeof(HostEntryRow) == 16, "rows are four .long values");
+static_assert(sizeof(HostEntryRow) == 20, "rows are five .long values");
 
 extern "C" const HostEntryRow g_hostEntryRows[];
 extern "C" const HostEntryRow g_hostEntryRowsEnd[];
 
 // The row of a host entry, or null when the plug-in does not bind that ordinal.
 const HostEntryRow* FindHostEntryRow(uint32_t ordinal);
+// The row whose slot is `slot`, or null.
+const HostEntryRow* FindHostEntryRowBySlot(const HostEntryTarget* slot);
 
 // Runs the initializers in table order and stops at the first that leaves its slot empty.
 // 0 when every slot is bound, -1 otherwise.

@@ -94,6 +94,46 @@ TEST(FallbackRule, NameDecorationGivesTheStub) {
   }
 }
 
+struct PlacedCase {
+  const char* behaviour;
+  unsigned ordinal;
+  unsigned entryRemovesBytes;  // 0: the caller removes the arguments
+  int ruleStub;                // what the rule reads from the ordinal
+  int placedStub;              // what stands in the slot
+};
+
+// The seven entries with a fallback, as the plug-in's callers make the call; then the entries
+// the rule gives none, and removals no stub can match.
+const PlacedCase kPlacedCases[] = {
+    {"HostMessage removes 3 words, the rule reads 7", kOrdHostMessage, 12, 7, 3},
+    {"HostProfile is caller-cleaned, the rule reads 6", kOrdHostProfile, 0, 6, 0},
+    {"HostTableByNumber removes 1 word, the rule reads 14", kOrdHostTableByNumber, 4, 14, 1},
+    {"HostTodayText removes 1 word, as the rule reads", kOrdHostTodayText, 4, 1, 1},
+    {"HostProgressOpen removes 1 word, the rule reads 7", kOrdHostProgressOpen, 4, 7, 1},
+    {"HostProgressStep removes 2 words, the rule reads 8", kOrdHostProgressStep, 8, 8, 2},
+    {"HostFindRecord removes 2 words, the rule reads 3", kOrdHostFindRecord, 8, 3, 2},
+    {"no fallback by the rule, whatever the entry removes", kOrdHostConvertText, 16, kNoFallback,
+     kNoFallback},
+    {"no fallback for a caller-cleaned entry the rule excludes", kOrdHostCalloc, 0, kNoFallback,
+     kNoFallback},
+    {"a double argument, no fallback by the rule", kOrdHostRoundToInt, 8, kNoFallback, kNoFallback},
+    {"a removal of part of a word matches no stub", kOrdHostMessage, 6, 7, kNoFallback},
+    {"a removal larger than the largest stub", kOrdHostMessage, 60, 7, kNoFallback},
+    {"the largest stub", 52000, 56, 0, 14},
+};
+
+TEST(FallbackRule, PlacedStubRemovesWhatTheEntryRemovesWhenTheRuleGivesOne) {
+  for (const PlacedCase& c : kPlacedCases) {
+    EXPECT_EQ(FallbackStubNumber(c.ordinal), c.ruleStub) << c.behaviour;
+    EXPECT_EQ(PlacedFallbackStub(c.ordinal, c.entryRemovesBytes), c.placedStub) << c.behaviour;
+  }
+  // A name entry goes by the same rule: "Name@60" has none however little the entry removes.
+  const std::string decorated = "_HostFindRecord@12";
+  const std::string tooLarge = "Name@60";
+  EXPECT_EQ(PlacedFallbackStub(reinterpret_cast<uintptr_t>(decorated.c_str()), 12), 3);
+  EXPECT_EQ(PlacedFallbackStub(reinterpret_cast<uintptr_t>(tooLarge.c_str()), 4), kNoFallback);
+}
+
 TEST(FallbackRule, EntriesBelow65536AreOrdinals) {
   EXPECT_TRUE(IsOrdinalEntry(65535));
   EXPECT_FALSE(IsOrdinalEntry(65536));

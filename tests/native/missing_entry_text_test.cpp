@@ -84,6 +84,56 @@ TEST(MissingEntryText, LongerTextIsCutAtTheBufferEnd) {
   EXPECT_EQ(untouched, 'x');
 }
 
+// What the platform gives as the plug-in's file name in the case at hand, written the way
+// GetModuleFileNameA writes it: cut at the buffer's end without a terminator, else terminated.
+std::string g_platformPath;
+int g_sourceCalls = 0;
+size_t PlatformPath(char* buffer, size_t size) {
+  ++g_sourceCalls;
+  const size_t length = g_platformPath.size() < size ? g_platformPath.size() : size;
+  std::memcpy(buffer, g_platformPath.data(), length);
+  if (length < size) buffer[length] = '\0';
+  return length;
+}
+
+TEST(MissingEntryText, ModuleNameIsThePluginsFileOrUnknownWhenThePlatformGivesNone) {
+  const std::string longest(kModulePathSize - 1, 'p');
+  const struct {
+    const char* behaviour;
+    const char* given;  // the caller's module name, or null
+    std::string platformPath;
+    std::string shown;
+    int sourceCalls;
+  } cases[] = {
+      {"the platform's path", nullptr, "C:\\Qarn\\qarn_zak_fakt_zbiorcza.dll",
+       "C:\\Qarn\\qarn_zak_fakt_zbiorcza.dll", 1},
+      {"no path from the platform", nullptr, "", "<nieznany>", 1},
+      {"the longest path fits", nullptr, longest, longest, 1},
+      {"a longer path is cut and terminated", nullptr, longest + "xyz", longest, 1},
+      {"a name the caller gives wins; the platform is not asked", "inny.dll", "C:\\x.dll",
+       "inny.dll", 0},
+  };
+  for (const auto& c : cases) {
+    g_platformPath = c.platformPath;
+    g_sourceCalls = 0;
+    char buffer[kModulePathSize];
+    std::memset(buffer, 'x', sizeof buffer);
+    const char* name = MissingEntryModuleName(c.given, &PlatformPath, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(name), c.shown) << c.behaviour;
+    EXPECT_EQ(g_sourceCalls, c.sourceCalls) << c.behaviour;
+  }
+}
+
+TEST(MissingEntryText, UnknownModuleReadsNieznanyInTheMessage) {
+  g_platformPath.clear();
+  char buffer[kModulePathSize];
+  const char* module = MissingEntryModuleName(nullptr, &PlatformPath, buffer, sizeof buffer);
+  std::string text = Compose(module, "52028", kMissingEntryTextSize);
+  EXPECT_EQ(text, Mazovia(ExpectedMessage("<nieznany>", "52028")));
+  ReplaceMarkupBytes(text.data());
+  EXPECT_EQ(text.substr(0, text.find('\n')), "W module  <nieznany> ");
+}
+
 TEST(MissingEntryText, EntryTextIsDecimalOrdinalOrTheNameUnchanged) {
   struct {
     uintptr_t entry;

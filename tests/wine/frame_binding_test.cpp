@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_types.h"
 #include "host/module_record.h"
 #include "tests/wine/frame_test_support.h"
 #include "tests/wine/measured_call.h"
@@ -25,6 +26,7 @@ struct Row {
   void** slot;
   void* lazyEntry;
   void* initializer;
+  uint32_t argumentBytes;  // what the entry removes; 0 when the caller does
 };
 
 void ExpectRegistersKept(const CallOutcome& outcome) {
@@ -78,14 +80,41 @@ TEST_F(FrameBindingTest, RowsFollowTheBindingOrderAndHoldTheHostsFunctions) {
   EXPECT_EQ(ordinals, frame_test::BindingOrder());
 }
 
-TEST_F(FrameBindingTest, EveryEntryWithAFallbackGetsItsStubOnIgnore) {
-  const struct {
-    unsigned ordinal;
-    int stub;
-  } cases[] = {{kOrdHostMessage, 7},   {kOrdHostProfile, 6},      {kOrdHostTableByNumber, 14},
-               {kOrdHostTodayText, 1}, {kOrdHostProgressOpen, 7}, {kOrdHostProgressStep, 8},
-               {kOrdHostFindRecord, 3}};
-  for (const auto& c : cases) {
+// The seven entries with a fallback: the number the rule reads from the ordinal, and the stub
+// placed in the slot, which removes what the entry removes (stub 0 for a caller-cleaned entry).
+struct FallbackCase {
+  unsigned ordinal;
+  const char* thunk;  // the call thunk, as the probe exports it
+  int ruleStub;
+  int placedStub;
+  std::vector<uint32_t> words;  // the arguments a caller passes
+  bool callerRemoves;
+};
+
+const std::vector<FallbackCase>& FallbackCases() {
+  static const char title[] = "Uwaga";
+  static const char text[] = "tekst";
+  static char buffer[16];
+  static char* destination = buffer;
+  static const std::vector<FallbackCase> cases = {
+      {kOrdHostMessage, "HostMessage@12", 7, 3, {Word(title), Word(text), 0x5001}, false},
+      {kOrdHostProfile,
+       "HostProfile",
+       6,
+       0,
+       {kProfileRead, Word(title), Word(text), Word("%s"), Word(&destination)},
+       true},
+      {kOrdHostTableByNumber, "HostTableByNumber@4", 14, 1, {kTableDocument}, false},
+      {kOrdHostTodayText, "HostTodayText@4", 1, 1, {Word(buffer)}, false},
+      {kOrdHostProgressOpen, "HostProgressOpen@4", 7, 1, {1}, false},
+      {kOrdHostProgressStep, "HostProgressStep@8", 8, 2, {10, 40}, false},
+      {kOrdHostFindRecord, "HostFindRecord@8", 3, 2, {kTableK9, 0}, false},
+  };
+  return cases;
+}
+
+TEST_F(FrameBindingTest, EveryEntryWithAFallbackGetsAStubThatRemovesWhatTheEntryRemoves) {
+  for (const FallbackCase& c : FallbackCases()) {
     SCOPED_TRACE(c.ordinal);
     host_.Unload();
     host_.Reset();
@@ -93,7 +122,37 @@ TEST_F(FrameBindingTest, EveryEntryWithAFallbackGetsItsStubOnIgnore) {
     host_.SetMessageBoxAnswers({kAnswerIgnore});
     LoadProbe();
     EXPECT_EQ(host_.MessageBoxes().size(), 1u);
-    EXPECT_EQ(*RowOf(c.ordinal).slot, FallbackStubs()[c.stub]);
+    typedef int (*Rule)(unsigned);
+    const auto rule = reinterpret_cast<Rule>(Export("ProbeFallbackRule"));
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(rule(c.ordinal), c.ruleStub) << "the rule's number";
+    const Row row = RowOf(c.ordinal);
+    EXPECT_EQ(row.argumentBytes, c.callerRemoves ? 0u : 4 * c.words.size());
+    EXPECT_EQ(*row.slot, FallbackStubs()[c.placedStub]) << "the stub placed";
+  }
+}
+
+// A host without the entry, the user's Ignore, and then a call as the plug-in's callers make it:
+// the stack and the callee-saved registers come back as they were, and the answer is 0.
+TEST_F(FrameBindingTest, CallThroughAFallbackLeavesTheCallersStackAsTheEntryWould) {
+  for (const FallbackCase& c : FallbackCases()) {
+    SCOPED_TRACE(c.ordinal);
+    host_.Unload();
+    host_.Reset();
+    host_.HideHostOrdinal(c.ordinal);
+    host_.SetMessageBoxAnswers({kAnswerIgnore});
+    LoadProbe();
+    sim::Host().ClearCalls();
+    void* const thunk = Export(c.thunk);
+    ASSERT_NE(thunk, nullptr) << c.thunk;
+    CallOutcome outcome = {};
+    outcome.eax = 0xDEADBEEF;
+    MeasuredCall(thunk, c.words.data(), static_cast<int>(c.words.size()), 0, &outcome);
+    EXPECT_EQ(outcome.eax, 0u);
+    // Arguments the entry removes are gone; a caller-cleaned entry's are left for the caller.
+    EXPECT_EQ(outcome.bytesLeft, c.callerRemoves ? static_cast<int>(4 * c.words.size()) : 0);
+    ExpectRegistersKept(outcome);
+    EXPECT_TRUE(sim::Host().CallsTo(c.ordinal).empty()) << "the host was not reached";
   }
 }
 

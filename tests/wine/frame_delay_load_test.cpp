@@ -1,7 +1,11 @@
 // Delay-loading of NOVRT.dll under the host's notification hook (ZEFIRA's 30007): while the
 // plug-in loads, and later through the patched file-information service of the probe DLL.
+#include <windows.h>
+// after windows.h
+#include <delayimp.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,34 @@ std::vector<Notification> Resolution(std::vector<int64_t> codes, const std::stri
 }
 
 bool NovrtLoaded() { return GetModuleHandleA("NOVRT.dll") != nullptr; }
+
+// The names a loaded module exports, in the order of its name table (sorted).
+std::vector<std::string> ExportedNames(HMODULE module) {
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& directory =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  std::vector<std::string> names;
+  if (directory.VirtualAddress == 0) return names;
+  const auto* exports =
+      reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + directory.VirtualAddress);
+  const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    names.push_back(reinterpret_cast<const char*>(base + nameRvas[i]));
+  }
+  return names;
+}
+
+// The routed services' names, from the frame's list ("Name@N"), sorted.
+std::vector<std::string> RoutedServiceNames() {
+  std::vector<std::string> names;
+  for (const std::string& service : frame_test::SplitList(QARN_NOVRT_SERVICES)) {
+    names.push_back(service.substr(0, service.find('@')));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // A scripted stand-in for the service: answers a file size of 77.
 int g_fakeCalls = 0;
@@ -99,12 +131,78 @@ TEST_F(FrameDelayLoadTest, HostHookSeesNovrtResolvedWhileThePluginLoads) {
   ASSERT_GE(seen.size(), 4u);
   // The runtime's first service: start, before loading the library, before the lookup, end.
   EXPECT_EQ(std::vector<Notification>(seen.begin(), seen.begin() + 4),
-            Resolution({0, 1, 2, 5}, "CreateSemaphoreW"));
+            Resolution({0, 1, 2, 5}, "GetCurrentProcessId"));
   // Any later resolution knows the library already.
   for (size_t i = 4; i < seen.size(); ++i) {
     EXPECT_EQ(seen[i].library, "NOVRT.dll");
     EXPECT_NE(seen[i].code, 1) << seen[i];
   }
+}
+
+// A services library that offers the listed services and nothing else is all the plug-in needs.
+TEST_F(FrameDelayLoadTest, NovrtWithExactlyTheListedServicesServesTheLoad) {
+  ASSERT_TRUE(host_.Load(frame_test::PluginPath())) << "error " << host_.LoadError();
+  const HMODULE novrt = GetModuleHandleA("NOVRT.dll");
+  ASSERT_NE(novrt, nullptr);
+  EXPECT_EQ(ExportedNames(novrt), RoutedServiceNames());
+  // Every resolution at load asked for a listed service and ended with a function (5).
+  const std::vector<Notification> seen = Notifications();
+  ASSERT_FALSE(seen.empty());
+  const std::vector<std::string> listed = RoutedServiceNames();
+  for (const Notification& n : seen) {
+    EXPECT_TRUE(std::binary_search(listed.begin(), listed.end(), n.service)) << n;
+  }
+  EXPECT_EQ(seen.back().code, 5) << seen.back();
+}
+
+// A services library without a service nobody calls while the plug-in loads: the plug-in loads,
+// and the library's module is the one resolved.
+TEST_F(FrameDelayLoadTest, NovrtLackingAServiceNobodyCallsAtLoadStillLoadsThePlugin) {
+  const std::string path = frame_test::BesideTestProgram(QARN_NOVRT_LACKING_DIR "\\NOVRT.dll");
+  const HMODULE lacking = LoadLibraryA(path.c_str());
+  ASSERT_NE(lacking, nullptr) << GetLastError();
+  std::vector<std::string> expected = RoutedServiceNames();
+  expected.erase(std::find(expected.begin(), expected.end(), QARN_NOVRT_LACKING));
+  EXPECT_EQ(ExportedNames(lacking), expected);
+
+  ASSERT_TRUE(host_.Load(frame_test::PluginPath())) << "error " << host_.LoadError();
+  EXPECT_EQ(GetModuleHandleA("NOVRT.dll"), lacking);
+  const std::vector<Notification> seen = Notifications();
+  ASSERT_GE(seen.size(), 4u);
+  EXPECT_EQ(std::vector<Notification>(seen.begin(), seen.begin() + 4),
+            Resolution({0, 1, 2, 5}, "GetCurrentProcessId"));
+  for (const Notification& n : seen) EXPECT_NE(n.service, QARN_NOVRT_LACKING) << n;
+  host_.Unload();
+  FreeLibrary(lacking);
+}
+
+// The platform's helper that binds a library's delay imports all at once finds the table only
+// through the optional header's delay-import directory.
+TEST_F(FrameDelayLoadTest, HelperReadingTheHeaderBindsEveryNovrtServiceAtOnce) {
+  ASSERT_NE(LoadProbe(), nullptr);
+  typedef HRESULT(WINAPI * LoadAllImports)(LPCSTR library);
+  const auto loadAll = reinterpret_cast<LoadAllImports>(reinterpret_cast<void (*)()>(
+      plugin_host::RealGetProcAddress(host_.Plugin(), "__HrLoadAllImportsForDll@4")));
+  ASSERT_NE(loadAll, nullptr);
+  EXPECT_EQ(loadAll("ZEFIRA.dll"), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND)) << "no delay import";
+  ASSERT_EQ(loadAll("NOVRT.dll"), S_OK);
+
+  // Every slot of the table now holds NOVRT.dll's service of its name.
+  const auto* base = reinterpret_cast<const unsigned char*>(host_.Plugin());
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const auto* descriptor = reinterpret_cast<const ImgDelayDescr*>(
+      base + nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT].VirtualAddress);
+  const HMODULE novrt = GetModuleHandleA("NOVRT.dll");
+  ASSERT_NE(novrt, nullptr);
+  const auto* names = reinterpret_cast<const DWORD*>(base + descriptor->rvaINT);
+  const auto* slots = reinterpret_cast<FARPROC const*>(base + descriptor->rvaIAT);
+  size_t bound = 0;
+  for (; names[bound] != 0; ++bound) {
+    const char* name = reinterpret_cast<const char*>(base + names[bound] + 2);  // after the hint
+    EXPECT_EQ(slots[bound], plugin_host::RealGetProcAddress(novrt, name)) << name;
+  }
+  EXPECT_EQ(bound, RoutedServiceNames().size());
 }
 
 TEST_F(FrameDelayLoadTest, HostWithoutHookLoadsNovrtByName) {
@@ -123,7 +221,7 @@ TEST_F(FrameDelayLoadTest, AnswerToNotificationOneSuppliesTheModule) {
   EXPECT_FALSE(NovrtLoaded());
   const std::vector<Notification> atLoad = Notifications();
   ASSERT_GE(atLoad.size(), 4u);
-  EXPECT_EQ(atLoad[1], Resolution({1}, "CreateSemaphoreW")[0]);
+  EXPECT_EQ(atLoad[1], Resolution({1}, "GetCurrentProcessId")[0]);
 
   // A later resolution uses that module without asking notification 1 again.
   sim::Host().ClearCalls();

@@ -1,8 +1,10 @@
-// The plug-in DLL as a file: its exports, imports, trampoline section and delay-import table.
+// The plug-in DLL as a file: its exports, imports, trampoline section, delay-import directory
+// and checksum.
 #include <windows.h>
 // after windows.h
 #include <delayimp.h>
 #include <gtest/gtest.h>
+#include <imagehlp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -167,7 +169,8 @@ TEST_F(FrameImageTest, Kernel32ServicesOfTheRoutedFamiliesComeOnlyFromNovrt) {
       // runtime: start-up relocation, locale module lookup, threads and locks
       "VirtualQuery", "GetModuleHandleW", "Sleep", "TlsAlloc", "TlsFree", "TlsGetValue",
       "TlsSetValue", "InitializeCriticalSection", "DeleteCriticalSection", "EnterCriticalSection",
-      "LeaveCriticalSection", "ReleaseSemaphore", "WaitForSingleObject", "CloseHandle"};
+      "LeaveCriticalSection", "CreateSemaphoreW", "ReleaseSemaphore", "WaitForSingleObject",
+      "CloseHandle"};
   const std::vector<std::string> routed = RoutedServiceNames();
   const std::map<std::string, std::vector<std::string>> imports = image_.Imports();
   for (const std::string& name : imports.at("kernel32.dll")) {
@@ -190,27 +193,30 @@ TEST_F(FrameImageTest, TrampolineAreaIsA32ByteReadOnlyCodeSectionZeroInTheFile) 
   EXPECT_TRUE(std::all_of(raw, raw + code[0].SizeOfRawData, [](char b) { return b == 0; }));
 }
 
-TEST_F(FrameImageTest, DelayImportTableNamesEveryRoutedServiceOfNovrt) {
-  // The descriptor: RVA-based, naming NOVRT.dll, somewhere in the read-only data.
-  std::vector<ImgDelayDescr> found;
-  for (const IMAGE_SECTION_HEADER& s : image_.Sections()) {
-    if (s.Characteristics & (IMAGE_SCN_MEM_WRITE | IMAGE_SCN_MEM_EXECUTE)) continue;
-    for (DWORD at = 0; at + sizeof(ImgDelayDescr) <= s.SizeOfRawData; at += 4) {
-      const auto& d = image_.At<ImgDelayDescr>(s.PointerToRawData + at);
-      if (d.grAttrs != dlattrRva || image_.SectionOf(d.rvaDLLName) == nullptr) continue;
-      if (image_.TextAt(d.rvaDLLName) == "NOVRT.dll") found.push_back(d);
-    }
-  }
-  ASSERT_EQ(found.size(), 1u);
-  const ImgDelayDescr& descriptor = found[0];
+// Every tool that lists a DLL's delay imports, and the platform's helpers that consult the
+// header, find the table through the optional header's delay-import directory alone.
+TEST_F(FrameImageTest, DelayImportDirectoryLeadsToNovrtAndEveryRoutedService) {
+  const IMAGE_DATA_DIRECTORY& directory = image_.Directory(IMAGE_DIRECTORY_ENTRY_DELAY_IMPORT);
+  ASSERT_NE(directory.VirtualAddress, 0u);
+  // One descriptor and the all-zero one that ends the table.
+  ASSERT_EQ(directory.Size, 2 * sizeof(ImgDelayDescr));
+  const auto& descriptor = image_.AtRva<ImgDelayDescr>(directory.VirtualAddress);
+  const auto& end = image_.AtRva<ImgDelayDescr>(directory.VirtualAddress + sizeof(ImgDelayDescr));
+  const ImgDelayDescr zero = {};
+  EXPECT_EQ(std::memcmp(&end, &zero, sizeof zero), 0) << "the table ends with a zero descriptor";
+
+  EXPECT_EQ(descriptor.grAttrs, static_cast<DWORD>(dlattrRva));
+  EXPECT_EQ(image_.TextAt(descriptor.rvaDLLName), "NOVRT.dll");
   EXPECT_EQ(descriptor.rvaUnloadIAT, 0u) << "no unloading";
   EXPECT_EQ(descriptor.rvaBoundIAT, 0u);
+  EXPECT_EQ(descriptor.dwTimeStamp, 0u);
   const auto writable = [&](DWORD rva) {
     const IMAGE_SECTION_HEADER* s = image_.SectionOf(rva);
     return s != nullptr && (s->Characteristics & IMAGE_SCN_MEM_WRITE);
   };
   EXPECT_TRUE(writable(descriptor.rvaHmod));
   EXPECT_TRUE(writable(descriptor.rvaIAT));
+  EXPECT_EQ(image_.AtRva<DWORD>(descriptor.rvaHmod), 0u) << "no module before the first call";
 
   // Names by hint/name entry, in slot order; each slot starts at a load thunk in code.
   std::vector<std::string> names;
@@ -228,6 +234,19 @@ TEST_F(FrameImageTest, DelayImportTableNamesEveryRoutedServiceOfNovrt) {
   }
   EXPECT_EQ(names, RoutedServiceNames());
   EXPECT_NE(std::find(names.begin(), names.end(), "GetFileInformationByHandleEx"), names.end());
+}
+
+// The post-link step changed the header after the linker wrote its checksum: the checksum the
+// header carries is still the file's, as the platform's image services compute it.
+TEST_F(FrameImageTest, HeaderChecksumIsTheFilesChecksum) {
+  ASSERT_NE(image_.Optional().CheckSum, 0u) << "the linker writes one";
+  std::vector<char> file = image_.Bytes();
+  DWORD inHeader = 0;
+  DWORD computed = 0;
+  ASSERT_NE(CheckSumMappedFile(file.data(), static_cast<DWORD>(file.size()), &inHeader, &computed),
+            nullptr);
+  EXPECT_EQ(inHeader, image_.Optional().CheckSum);
+  EXPECT_EQ(computed, image_.Optional().CheckSum);
 }
 
 // The two routines the load step patches begin with the hot-patch prologue in the image; the

@@ -132,6 +132,25 @@ TEST_F(FrameLifecycleTest, SecondAttachKeepsOneHookAndDetachPutsTheHandlerBack) 
   EXPECT_EQ(DocumentSlot(), original);
 }
 
+// A null context detaches; the name buffer the host passes along is not written, before an
+// attach and after one.
+TEST_F(FrameLifecycleTest, DetachLeavesTheNameBufferUntouched) {
+  const DocumentActionHandler original = DocumentSlot();
+  for (bool attachedBefore : {false, true}) {
+    SCOPED_TRACE(attachedBefore ? "after an attach" : "before any attach");
+    if (attachedBefore) {
+      ASSERT_EQ(host_.Attach(&context_, nullptr), 0);
+    }
+    char name[64];
+    std::memset(name, 0xA7, sizeof name);
+    EXPECT_EQ(host_.Attach(nullptr, name), 0);
+    for (size_t i = 0; i < sizeof name; ++i) {
+      EXPECT_EQ(static_cast<unsigned char>(name[i]), 0xA7u) << "byte " << i;
+    }
+    EXPECT_EQ(DocumentSlot(), original) << "it was a detach";
+  }
+}
+
 TEST_F(FrameLifecycleTest, AttachRegistersTheHostTranslatorForTheAttachingThreadOnly) {
   ASSERT_EQ(CurrentTranslator(), nullptr);
   ASSERT_EQ(host_.Attach(&context_, nullptr), 0);

@@ -80,19 +80,19 @@ TEST_F(FrameLoadTest, EntryWithoutFallbackFailsTheLoadEvenOnIgnore) {
             HookThen({kOrdHostMessage, kOrdHostMessageF, kOrdHostConvertText, kOrdUnused38417}));
 }
 
-TEST_F(FrameLoadTest, IgnoreGivesTheFallbackAndBindsConversionLazilyInsideTheBox) {
+TEST_F(FrameLoadTest, IgnoreGivesTheFallbackAndTheBoxLooksConversionUpOnce) {
   host_.HideHostOrdinal(kOrdHostMessage);
   host_.SetMessageBoxAnswers({kAnswerIgnore});
   ASSERT_TRUE(host_.Load(path_)) << "error " << host_.LoadError();
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
+  // Converted before it was shown (the box's text arrives in Windows-1250).
   ExpectMissingEntryBox(0, kOrdHostMessage);
 
-  // The box checks that the host has HostConvertText, its call binds the entry through the lazy
-  // entry, all before 52029 is bound; the entry's own initializer binds it again in turn.
-  EXPECT_EQ(
-      host_.HostOrdinalLookups(),
-      HookThen(Join({kOrdHostMessage, kOrdHostConvertText, kOrdHostConvertText, kOrdHostMessageF},
-                    OrderFrom(kOrdHostConvertText))));
+  // The box binds HostConvertText with one lookup before 52029 is bound; the entry's own
+  // initializer looks it up again in its turn, as for every entry.
+  EXPECT_EQ(host_.HostOrdinalLookups(),
+            HookThen(Join({kOrdHostMessage, kOrdHostConvertText, kOrdHostMessageF},
+                          OrderFrom(kOrdHostConvertText))));
   // The host converted the message and then the title, each in place.
   const std::vector<sim::Call> conversions = sim::Host().CallsTo(kOrdHostConvertText);
   ASSERT_EQ(conversions.size(), 2u);
@@ -113,9 +113,10 @@ TEST_F(FrameLoadTest, AfterIgnoreASecondMissingEntryFailsWithoutAnotherBox) {
   EXPECT_FALSE(host_.Load(path_));
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   ExpectMissingEntryBox(0, kOrdHostMessage);
-  // 52029 has no fallback: the load ends there, the entries from 52158 on stay unbound.
-  EXPECT_EQ(host_.HostOrdinalLookups(), HookThen({kOrdHostMessage, kOrdHostConvertText,
-                                                  kOrdHostConvertText, kOrdHostMessageF}));
+  // 52029 has no fallback: the load ends there, the entries from 52158 on stay unbound (the
+  // box's own lookup of 52158 aside).
+  EXPECT_EQ(host_.HostOrdinalLookups(),
+            HookThen({kOrdHostMessage, kOrdHostConvertText, kOrdHostMessageF}));
 }
 
 TEST_F(FrameLoadTest, RetryShowsTheSameBoxAgainWithoutANewLookup) {
@@ -139,8 +140,7 @@ TEST_F(FrameLoadTest, AbortAtTheFirstEntryStopsAllLaterLookups) {
   EXPECT_FALSE(host_.Load(path_));
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   ExpectMissingEntryBox(0, kOrdHostMessage);
-  EXPECT_EQ(host_.HostOrdinalLookups(),
-            HookThen({kOrdHostMessage, kOrdHostConvertText, kOrdHostConvertText}));
+  EXPECT_EQ(host_.HostOrdinalLookups(), HookThen({kOrdHostMessage, kOrdHostConvertText}));
 }
 
 // Without HostConvertText the box can convert nothing: its texts are shown as composed.
@@ -156,7 +156,7 @@ TEST_F(FrameLoadTest, HostWithoutConversionShowsTheBoxUnconverted) {
        {kOrdHostConvertText},
        kOrdHostConvertText,
        HookThen({kOrdHostMessage, kOrdHostMessageF, kOrdHostConvertText})},
-      {"a box for 52028: the lazy slot would find nothing, so it is not called",
+      {"a box for 52028: one plain lookup finds nothing, no box for 52158 inside it",
        {kOrdHostMessage, kOrdHostConvertText},
        kOrdHostMessage,
        // After Ignore, 52158 has no fallback and fails the load without a second box.
@@ -185,8 +185,8 @@ TEST_F(FrameLoadTest, AFailedLoadLeavesNothingBehindForTheNextLoad) {
   EXPECT_FALSE(host_.Load(path_));
   EXPECT_EQ(host_.MessageBoxes().size(), 1u);
 
-  // A later load starts with every slot lazy and the ignore-all flag clear: the same missing
-  // entry asks again, and Ignore now gives it its fallback (stub 6).
+  // A later load starts with every slot lazy and the ignore-all flag clear: a missing entry
+  // asks again, and Ignore now gives it its fallback.
   host_.ShowHostOrdinal(kOrdHostProfile);
   host_.HideHostOrdinal(kOrdHostTodayText);
   host_.ClearRecordings();
@@ -194,6 +194,30 @@ TEST_F(FrameLoadTest, AFailedLoadLeavesNothingBehindForTheNextLoad) {
   ASSERT_TRUE(host_.Load(path_)) << "error " << host_.LoadError();
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
   ExpectMissingEntryBox(0, kOrdHostTodayText);
+}
+
+// The plug-in's own callers reach a fallback stub at attach: the handshake asks for each table
+// through 52256, the installed notice shows its box through 52028. Both go on as the host's
+// answer 0 leads them, with the caller's stack intact.
+TEST_F(FrameLoadTest, AttachGoesOnThroughAFallbackStub) {
+  const struct {
+    unsigned missing;
+    int attach;  // no table object: the hook cannot be installed and the attach is refused
+  } cases[] = {{kOrdHostTableByNumber, -1}, {kOrdHostMessage, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    host_.Unload();
+    host_.Reset();
+    host_.HideHostOrdinal(c.missing);
+    host_.SetMessageBoxAnswers({kAnswerIgnore});
+    ASSERT_TRUE(host_.Load(path_)) << "error " << host_.LoadError();
+    char name[32] = {};
+    int context = 1;
+    EXPECT_EQ(host_.Attach(&context, name), c.attach);
+    EXPECT_STREQ(name, "Qarn_tzak_fakt_zbiorcza");
+    EXPECT_TRUE(sim::Host().CallsTo(c.missing).empty());
+    EXPECT_EQ(host_.Detach(), 0);
+  }
 }
 
 }  // namespace

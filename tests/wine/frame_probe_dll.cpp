@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "format/format.h"
+#include "frame/fallback_rule.h"
 
 // printf-style formatting with the plug-in's own formatter (and so its digit conversion).
 extern "C" size_t ProbeFormat(char* buffer, size_t size, const char* format, ...) {
@@ -14,6 +15,9 @@ extern "C" size_t ProbeFormat(char* buffer, size_t size, const char* format, ...
   va_end(values);
   return length;
 }
+
+// The stub number the fallback rule reads from an ordinal, as the plug-in computes it.
+extern "C" int ProbeFallbackRule(unsigned ordinal) { return FallbackStubNumber(ordinal); }
 
 // Two routines with the hot-patch prologue 8B FF 55 8B EC.
 extern "C" __attribute__((ms_hook_prologue, noipa, used)) int ProbeHookable(int value) {

@@ -27,3 +27,9 @@ foreach(test image load binding delay_load patch lifecycle end_to_end)
     QARN_PROBE_FILE="$<TARGET_FILE_NAME:qarn_frame_probe>"
     QARN_NOVRT_SERVICES="${frame_services}")
 endforeach()
+# The delay-load test also loads the plug-in beside a NOVRT.dll that lacks a service.
+add_dependencies(frame_delay_load_test novrt_lacking)
+target_compile_definitions(frame_delay_load_test PRIVATE
+  QARN_NOVRT_LACKING_DIR="novrt-lacking" QARN_NOVRT_LACKING="${QARN_NOVRT_LACKING}")
+# The image test checks the header's checksum with the platform's own computation.
+target_link_libraries(frame_image_test PRIVATE imagehlp)
