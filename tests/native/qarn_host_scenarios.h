@@ -187,6 +187,30 @@ inline const std::vector<SettingCase>& SettingCases() {
      {"Zapisano"},
      {"fprintfWin"},
      "1 message shown"},
+    {"--no-file: the file is written and counted, not shown",
+     "",
+     {"--no-file"},
+     0,
+     {"Zapisano"},
+     {"[Poz01]", "\u2500\u2500 qarn_zak_fakt_zbiorcza.txt"},
+     "2 positions written"},
+    {"--repeat cycles the records to that many positions",
+     "[Host]\nPytaj=1\n",
+     {"--repeat", "5"},
+     0,
+     {"\n[Poz05]\nNazwa=\u015Aruba\n", "\n[Poz04]\nNazwa=\u0141o\u017Cysko\n"},
+     {"[Poz06]"},
+     "5 positions written"},
+    {"--trace: every host call, each before what it shows",
+     "[Host]\nPytaj=1\n",
+     {"--trace"},
+     0,
+     {"52256 HostTableByNumber(112) \u2192 0x",
+      "30204 HostTodayText(0x",
+      "52028 HostMessage(\"Uwaga\", \"Zapisano faktur\u0119 do pliku qarn_zak_fakt_zbiorcza.txt\", "
+      "0x5001) \u2192 0\n\u250C\u2500 Uwaga"},
+     {"dialog 1194"},
+     "1 message shown"},
 };
   return cases;
 }
@@ -198,7 +222,8 @@ inline void ExpectSettingOutcome(const SettingCase& c, const Outcome& run, bool 
   for (const std::string& part : c.shown) EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
   for (const std::string& part : c.notShown) EXPECT_FALSE(Has(run.out, part)) << part;
   EXPECT_TRUE(Has(LastLine(run.out), c.summary)) << LastLine(run.out);
-  EXPECT_EQ(invoiceWritten, !Has(c.summary, "attach -1")) << "a refused attach writes no file";
+  EXPECT_EQ(invoiceWritten, !Has(c.summary, "attach -1") && !Has(c.summary, "not loaded"))
+      << "a refused attach, or a plug-in that did not load, writes no file";
 }
 
 // ---- malformed documents and options -------------------------------------------------------
