@@ -216,4 +216,12 @@ TEST_F(QarnHostDll, MalformedOptionGivesOneLine) {
   }
 }
 
+TEST_F(QarnHostDll, TheNativeEngineAskedOfTheDllProgramIsRefused) {
+  const Outcome run = Run({"--engine", "native", WriteDocument(kDocument)});
+  ExpectRefusal(run, fs::exists(Out()));
+  EXPECT_EQ(run.err,
+            "qarn-host: this program is engine dll; tools/qarn-host --engine native runs engine "
+            "native\n");
+}
+
 }  // namespace
