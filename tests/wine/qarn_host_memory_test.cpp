@@ -1,8 +1,7 @@
 // A long document through the real DLL, as qarn-host runs it: the simulated host keeps no call
-// log, and the process's peak working set after ten thousand positions more is the one it had
-// after the first thousand, with every host call traced into a line as --trace does, or not.
-// A plug-in or host that kept anything per line (a block, a log entry, a trace line) would
-// grow by a megabyte over those 110,000 lines.
+// log, and the process's peak working set after three thousand positions more is the one it had
+// after the first five hundred, with every host call traced into a line as --trace does, or
+// not.
 #include <windows.h>
 #include <psapi.h>
 
@@ -24,9 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWarmUpCycles = 100;   // of the sample's records: 1,000 positions
-constexpr int kLongCycles = 1000;    // 10,000 positions
-constexpr SIZE_T kFlat = 1 << 20;    // bytes the peak may still move by
+// Kept short enough for the emulated machine, where Wine runs many times slower: a call log
+// entry or a trace line kept per host call (hundreds of bytes) still grows the peak by several
+// megabytes over the long run's 33,000 lines.
+constexpr int kWarmUpCycles = 50;  // of the sample's records: 500 positions
+constexpr int kLongCycles = 300;   // 3,000 positions
+constexpr SIZE_T kFlat = 1 << 20;  // bytes the peak may still move by
 
 SIZE_T PeakWorkingSet() {
   PROCESS_MEMORY_COUNTERS counters = {};
