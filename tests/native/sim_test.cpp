@@ -137,7 +137,7 @@ TEST_F(SimHostTest, CallocNeverFailsUnscripted) {
 TEST_F(SimHostTest, BlockGivenBackComesBackZeroFilledAndToOneHolder) {
   struct Case {
     const char* name;
-    uint32_t count, size;        // the block written into and given back
+    uint32_t count, size;          // the block written into and given back
     uint32_t nextCount, nextSize;  // the next two requests
   } cases[] = {
       {"the plug-in's formatting block again", 1, 205825, 1, 205825},

@@ -2,9 +2,8 @@
 // per scenario, so that every run loads the real DLL afresh. The scenarios and their checks are
 // the native engine's; the DLL engine adds what only loading the DLL can show: host entries the
 // host lacks and the answers of the missing-entry dialog.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <fstream>
@@ -75,8 +74,8 @@ class QarnHostDll : public ::testing::Test {
   // qarn-host.exe with the invoice going to the scratch directory's "out"; its output through
   // files, as from a pipe, so that it draws no bold.
   Outcome Run(const std::vector<std::string>& arguments) {
-    std::string command = Quoted(frame_test::BesideTestProgram("qarn-host.exe")) + " --out " +
-                          Quoted(Out().string());
+    std::string command =
+        Quoted(frame_test::BesideTestProgram("qarn-host.exe")) + " --out " + Quoted(Out().string());
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     const fs::path outPath = directory_ / "stdout.txt";
     const fs::path errPath = directory_ / "stderr.txt";
@@ -142,8 +141,9 @@ TEST_F(QarnHostDll, EachHostSettingDrivesTheBehaviourItNames) { RunSettingCases(
 // The stub for 30204 takes its one argument word off the stack as the entry would, and answers
 // 0 without writing the date: the file's dates stay empty.
 TEST_F(QarnHostDll, MissingEntriesAndTheDialogsAnswers) {
-  const std::string stub = "\n[Dokument]\nRejestr=FakturySpr\nSymbolKontrahenta=Import\nTypDok=1\n"
-                           "DataSprzed=\nDataWyst=\n";
+  const std::string stub =
+      "\n[Dokument]\nRejestr=FakturySpr\nSymbolKontrahenta=Import\nTypDok=1\n"
+      "DataSprzed=\nDataWyst=\n";
   const char* notLoaded = "not loaded: qarn_zak_fakt_zbiorcza.dll did not load";
   RunSettingCases({
       {"Brak= answered Ignore by Odpowiedzi=: the entry's stub stands in",

@@ -2,8 +2,11 @@
 // log, and the process's peak working set after three thousand positions more is the one it had
 // after the first five hundred, with every host call traced into a line as --trace does, or
 // not.
+// psapi.h needs windows.h before it.
+// clang-format off
 #include <windows.h>
 #include <psapi.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 

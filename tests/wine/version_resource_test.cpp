@@ -1,10 +1,9 @@
 // The DLL's version resource, read back with the platform's version services as the file's
 // properties show it: the fixed part carries the project's version as a DLL for 32-bit Windows,
 // and every text is there in both languages the translation list names.
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <winver.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -19,8 +18,7 @@ class VersionResource : public ::testing::Test {
     const std::string path = frame_test::PluginPath();
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
-    ASSERT_NE(size, 0u) << "no version resource in " << path << " (error " << GetLastError()
-                        << ")";
+    ASSERT_NE(size, 0u) << "no version resource in " << path << " (error " << GetLastError() << ")";
     data_.resize(size);
     ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, data_.data()));
   }
