@@ -119,9 +119,13 @@ struct Tables {
 struct MemoryBlocks {
   int callocCalls = 0;
   int failCallocAt = 0;
-  std::set<void*> blocks;
+  std::map<void*, size_t> blocks;  // the blocks out, with their sizes in bytes
+  // The last block given back, kept for the next request of the same size (memory_blocks.cpp
+  // says where and why).
+  void* spare = nullptr;
+  size_t spareSize = 0;
 
-  void Reset();  // frees every block still out
+  void Reset();  // frees every block still out, and the spare
 };
 
 // ---- files (files.cpp) ----------------------------------------------------------------------

@@ -21,49 +21,12 @@
 
 #include "export/invoice_writer.h"
 #include "sim/host_model.h"
+#include "tests/native/qarn_host_scenarios.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Three records: two positions (the second names a warehouse article) around an empty one.
-constexpr char kDocument[] =
-    "Data=2026-01-02\n"
-    "[Vat]\n"
-    "Kod=1\n"
-    "Tekst=23%\n"
-    "Stawka=23\n"
-    "[Magazyn]\n"
-    "Mag=1\n"
-    "Artykul=7\n"
-    "CenaNetto=5000\n"
-    "CenaBrutto=6150\n"
-    "[Pozycja]\n"
-    "Nazwa=Śruba\n"
-    "Symbol=S-1\n"
-    "Jm=szt.\n"
-    "Ilosc=2000\n"
-    "Wartosc=30000\n"
-    "Vat=1\n"
-    "Mag=1\n"
-    "[Pozycja]\n"
-    "Nazwa=\n"
-    "Ilosc=1000\n"
-    "[Pozycja]\n"
-    "Nazwa=Łożysko\n"
-    "Ilosc=1000\n"
-    "Wartosc=0\n"
-    "CenaNetto=100\n"
-    "CenaBrutto=123\n"
-    "Vat=1\n"
-    "Mag=1\n"
-    "Artykul=7\n";
-
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using namespace qarn_host_scenarios;
 
 class QarnHostTest : public ::testing::Test {
  protected:
@@ -110,157 +73,16 @@ class QarnHostTest : public ::testing::Test {
   fs::path directory_;
 };
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-int Count(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
-  return count;
-}
-
-std::string LastLine(const std::string& text) {
-  const size_t end = text.find_last_not_of('\n');
-  const size_t start = text.rfind('\n', end);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
-}
-
 // ---- host settings, from the document and from the command line ----------------------------
 
-struct SettingCase {
-  const char* name;
-  const char* hostBlock;  // appended to the document ("" for none)
-  std::vector<std::string> options;
-  int status;
-  std::vector<std::string> shown;     // parts the output must hold
-  std::vector<std::string> notShown;  // parts it must not hold
-  const char* summary;                // a part of the last line
-};
-
-const SettingCase kSettingCases[] = {
-    {"document table size differs: refused, no report unasked",
-     "[Host]\nQarn_wyc=1900\n",
-     {},
-     1,
-     {"Program wymaga nowszej wtyczki!", "HostErrorMessage"},
-     {"STOP!!!", "Zapisano"},
-     "attach -1 (refused) \u00B7 action 23 not run \u00B7 0 positions written"},
-    {"--sizes refuses and --report shows the table twice",
-     "",
-     {"--sizes", "Qarn_wyc=1900", "--report"},
-     1,
-     {"Program wymaga nowszej wtyczki!", "\u2500 STOP!!! \u2500",
-      "\u2502 TABELA            WE WTYCZCE     W PROGRAMIE ",
-      "\u2502 Qarn_wyc             1890           1900 ", "NIE zostanie za\u0142adowany!"},
-     {"Zapisano"},
-     "attach -1 (refused)"},
-    {"--sizes replaces the document's size",
-     "[Host]\nQarn_wyc=1900\n",
-     {"--sizes=Qarn_wyc=1890"},
-     0,
-     {"Zapisano faktur\u0119"},
-     {"nowszej wtyczki"},
-     "attach 0 \u00B7 action 23 \u2192 0 \u00B7 2 positions written"},
-    {"missing k9: accepted, listed by --report, lookups fall back with a message",
-     "[Host]\nk9=brak\n",
-     {"--report"},
-     0,
-     {"\u2502 k9                   1024           brak ",
-      "\u2502 B\u0142\u0105d nr 2 operacji dyskowej w _ZewMagazynWprowadz! \u2502",
-      "\u2502               Operacja niekompletna!               \u2502", "Zapisano"},
-     {"nowszej wtyczki"},
-     "attach 0"},
-    {"d_dek differs: accepted, listed by --report",
-     "",
-     {"--sizes", "d_dek=2400", "--report"},
-     0,
-     {"\u2502 d_dek                2418           2400 ", "Zapisano"},
-     {"nowszej wtyczki"},
-     "attach 0"},
-    {"accepted attach with --report shows the version message",
-     "",
-     {"--report"},
-     0,
-     {"HostMessageF 0xC001", "wyst\u0119puj\u0105 w r\u00F3\u017Cnych wersjach!"},
-     {"TABELA"},
-     "attach 0"},
-    {"Pytaj absent: the installed notice is shown",
-     "",
-     {},
-     0,
-     {"\u2500 dialog 1194 \u2500",
-      "\u2502 Zainstalowano wtyczk\u0119:", "\u2500 HostShowDialog, setting 0 \u2192 0 \u2500"},
-     {},
-     "2 messages shown"},
-    {"Pytaj=0: the notice is shown", "[Host]\nPytaj=0\n", {}, 0, {"dialog 1194"}, {}, "attach 0"},
-    {"Pytaj=1: no notice", "[Host]\nPytaj=1\n", {}, 0, {}, {"dialog 1194"}, "1 message shown"},
-    {"--pytaj 1 replaces an absent setting",
-     "",
-     {"--pytaj", "1"},
-     0,
-     {},
-     {"dialog 1194"},
-     "attach 0"},
-    {"--pytaj brak replaces Pytaj=1",
-     "[Host]\nPytaj=1\n",
-     {"--pytaj", "brak"},
-     0,
-     {"dialog 1194"},
-     {},
-     "attach 0"},
-    {"BladOdczytu: the read of record 0 fails after its block",
-     "[Host]\nPytaj=1\nBladOdczytu=0\n",
-     {},
-     0,
-     {"B\u0142\u0105d od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!", "HostMessage 0x1"},
-     {"Zapisano"},
-     "1 position written"},
-    {"--fail-read of a skipped record goes unnoticed",
-     "[Host]\nPytaj=1\n",
-     {"--fail-read", "1"},
-     0,
-     {"Zapisano"},
-     {"od_fseek"},
-     "2 positions written"},
-    {"--fail-read of the last position",
-     "",
-     {"--fail-read", "2"},
-     0,
-     {"od_fseek"},
-     {"Zapisano"},
-     "2 positions written"},
-    {"BladPamieci: the conversion block of the first line fails",
-     "[Host]\nPytaj=1\nBladPamieci=2\n",
-     {},
-     0,
-     {"Nie uda\u0142o si\u0119 zaj\u0105\u0107 pami\u0119ci dla zmiennej w funkcji fprintfWin",
-      "Zapisano"},
-     {},
-     "0 host blocks outstanding"},
-    {"--fail-calloc of a formatting block is silent",
-     "[Host]\nPytaj=1\n",
-     {"--fail-calloc", "1"},
-     0,
-     {"Zapisano"},
-     {"fprintfWin"},
-     "1 message shown"},
-};
-
 TEST_F(QarnHostTest, EachHostSettingDrivesTheBehaviourItNames) {
-  for (const SettingCase& c : kSettingCases) {
+  for (const SettingCase& c : SettingCases()) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Out());
     std::vector<std::string> arguments = c.options;
     arguments.push_back(WriteDocument(std::string(kDocument) + c.hostBlock));
     const Outcome run = Run(arguments);
-    EXPECT_EQ(run.status, c.status) << run.out << run.err;
-    EXPECT_EQ(run.err, "");
-    for (const std::string& part : c.shown)
-      EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
-    for (const std::string& part : c.notShown) EXPECT_FALSE(Has(run.out, part)) << part;
-    EXPECT_TRUE(Has(LastLine(run.out), c.summary)) << LastLine(run.out);
-    EXPECT_EQ(fs::exists(Invoice()), Has(c.summary, "attach -1") ? false : true);
+    ExpectSettingOutcome(c, run, fs::exists(Invoice()));
   }
 }
 
@@ -418,99 +240,23 @@ TEST_F(QarnHostTest, SettingsOfTheDllsOwnLoadingStopTheNativeEngine) {
 // ---- malformed documents and options -------------------------------------------------------
 
 TEST_F(QarnHostTest, MalformedDocumentGivesOneLineNamingFileAndLine) {
-  struct Case {
-    std::string text;
-    std::string error;  // after "<path>:"
-  } cases[] = {
-      {"[Pozycja]\nNazwa=A\nIlosc=abc\n",
-       "3: expected a whole number from -2147483648 to 2147483647 after Ilosc=, found \"abc\""},
-      {"[Pozycja]\nRabat=1,5\n", "2: expected a number after Rabat=, found \"1,5\""},
-      {"[Pozycja]\nVat=70000\n",
-       "2: expected a whole number from 0 to 65535 after Vat=, found \"70000\""},
-      {"[Pozycja]\nIlosc=1.5\n",
-       "2: expected a whole number from -2147483648 to 2147483647 after Ilosc=, found \"1.5\""},
-      {"[Pozycja]\nKolor=zielony\n", "2: unknown key Kolor= in [Pozycja]; expected one of Nazwa,"},
-      {"[Pozycja]\nNazwa=A\n\nNazwa=B\n", "4: Nazwa= given twice in [Pozycja] (first on line 2)"},
-      {"[Pozycja]\nNazwa=Caf\u00E9\n",
-       "2: Nazwa= holds \"\u00E9\", which the host's code page (Mazovia) cannot hold"},
-      {"[Pozycja]\nNazwa=" + std::string(122, 'x') + "\n",
-       "2: expected a text of at most 121 bytes after Nazwa="},
-      {"[Pozycje]\n", "1: unknown block [Pozycje]; expected [Pozycja], [Magazyn], [Vat] or [Host]"},
-      {"Data=2026-01-02\nIlosc 5\n", "2: expected a [block] or Key=value, found \"Ilosc 5\""},
-      {"Ilosc=5\n", "1: unknown key Ilosc= before the first block; expected Data="},
-      {"Data=2026-01-02 12:00\n",
-       "1: expected a date text of at most 12 bytes after Data=, found \"2026-01-02 12:00\""},
-      {"[Magazyn]\nMag=x\n",
-       "2: expected a whole number from -32768 to 65535 after Mag=, found \"x\""},
-      {"[Vat]\nStawka=\n", "2: expected a number after Stawka=, found \"\""},
-      {"[Host]\nQarn_wyc=abc\n",
-       "2: expected a record size (a whole number from -32768 to 65535) or brak after Qarn_wyc=, "
-       "found \"abc\""},
-      {"[Host]\nPytaj=tak\n",
-       "2: expected a whole number from -2147483648 to 2147483647 after Pytaj=, found \"tak\""},
-      {"[Host]\nBrak=52028 x\n",
-       "2: expected host entry ordinals (1 to 65535) separated by spaces or commas after Brak=, "
-       "found \"52028 x\""},
-      {"[Host]\nOdpowiedzi=Abort Maybe\n",
-       "2: expected answers Abort, Retry or Ignore separated by spaces or commas after "
-       "Odpowiedzi=, found \"Abort Maybe\""},
-      {"[Host]\nBladOdczytu=-1\n",
-       "2: expected a whole number from 0 to 2147483647 after BladOdczytu=, found \"-1\""},
-      {"[Host]\nBladPamieci=0\n",
-       "2: expected a whole number from 1 to 2147483647 after BladPamieci=, found \"0\""},
-      {"[Host]\nKolor=1\n", "2: unknown key Kolor= in [Host]; expected one of d_dek,"},
-      {"[Host]\nPytaj=1\n[Host]\n", "3: a second [Host] block (the first is on line 1)"},
-  };
-  for (const Case& c : cases) {
+  for (const MalformedDocumentCase& c : MalformedDocumentCases()) {
     SCOPED_TRACE(c.text);
     const std::string document = WriteDocument(c.text);
     const Outcome run = Run({document});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "") << "nothing runs";
-    EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+    ExpectRefusal(run, fs::exists(Out()));
     EXPECT_EQ(run.err.rfind(document + ":" + c.error, 0), 0u) << run.err;
-    EXPECT_FALSE(fs::exists(Out())) << "no invoice file, no directory";
   }
 }
 
 TEST_F(QarnHostTest, MalformedOptionGivesOneLine) {
   const std::string document = WriteDocument(kDocument);
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string error;
-  } cases[] = {
-      {{"--fail-read", "x", document},
-       "qarn-host: expected a whole number from 0 to 2147483647 after --fail-read, found \"x\""},
-      {{"--fail-calloc=0", document},
-       "qarn-host: expected a whole number from 1 to 2147483647 after --fail-calloc, found \"0\""},
-      {{"--sizes", "Qarn_wyc=abc", document},
-       "qarn-host: expected d_dek=N, Qarn_wyc=N or k9=N separated by commas (N a record size or "
-       "brak) after --sizes, found \"Qarn_wyc=abc\""},
-      {{"--sizes", "foo=1", document}, "after --sizes, found \"foo=1\""},
-      {{"--sizes", "d_dek=1,", document}, "after --sizes, found \"d_dek=1,\""},
-      {{"--pytaj", "tak", document},
-       "qarn-host: expected a whole number from -2147483648 to 2147483647 or brak after --pytaj, "
-       "found \"tak\""},
-      {{"--missing", "52028,abc", document}, "after --missing, found \"52028,abc\""},
-      {{"--answer", "Maybe", document}, "after --answer, found \"Maybe\""},
-      {{"--repeat", "-1", document}, "after --repeat, found \"-1\""},
-      {{"--engine", "qemu", document},
-       "qarn-host: expected native or dll after --engine, found \"qemu\""},
-      {{"--trace=1", document}, "qarn-host: --trace takes no value, found \"1\""},
-      {{"--colour", document}, "qarn-host: unknown option --colour (see --help)"},
-      {{document, "--fail-read"}, "qarn-host: expected a value after --fail-read"},
-      {{"--report"}, "qarn-host: expected a DOCUMENT (see --help)"},
-      {{document, "other.txt"}, "qarn-host: expected one DOCUMENT, found a second: \"other.txt\""},
-      {{directory_.string() + "/none.txt"}, "/none.txt: cannot be read"},
-  };
-  for (const Case& c : cases) {
+  for (const MalformedOptionCase& c :
+       MalformedOptionCases(document, directory_.string() + "/none.txt")) {
     SCOPED_TRACE(c.error);
     const Outcome run = Run(c.arguments);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
+    ExpectRefusal(run, fs::exists(Out()));
     EXPECT_TRUE(Has(run.err, c.error)) << run.err;
-    EXPECT_FALSE(fs::exists(Out()));
   }
 }
 

@@ -132,6 +132,45 @@ TEST_F(SimHostTest, CallocNeverFailsUnscripted) {
   EXPECT_EQ(sim::Host().CallsTo(kOrdHostFree)[0].ints[0], sim::AddressValue(big));
 }
 
+// A block given back may be handed out again (on Win32 the model keeps the last one): it must
+// come back zero-filled whatever was written into it, and never to two holders at once.
+TEST_F(SimHostTest, BlockGivenBackComesBackZeroFilledAndToOneHolder) {
+  struct Case {
+    const char* name;
+    uint32_t count, size;          // the block written into and given back
+    uint32_t nextCount, nextSize;  // the next two requests
+  } cases[] = {
+      {"the plug-in's formatting block again", 1, 205825, 1, 205825},
+      {"a small block again", 1, 64, 1, 64},
+      {"the same bytes as count times size", 205825, 1, 1, 205825},
+      {"a larger block", 1, 64, 1, 4096},
+      {"a smaller block", 1, 4096, 1, 64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Host().Reset();
+    const size_t bytes = size_t{c.count} * c.size;
+    const size_t nextBytes = size_t{c.nextCount} * c.nextSize;
+    void* used = HostCalloc(c.count, c.size);
+    ASSERT_NE(used, nullptr);
+    std::memset(used, 0xA5, bytes);
+    HostFree(used);
+    auto* first = static_cast<unsigned char*>(HostCalloc(c.nextCount, c.nextSize));
+    auto* second = static_cast<unsigned char*>(HostCalloc(c.nextCount, c.nextSize));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    for (size_t i = 0; i < nextBytes; ++i) {
+      ASSERT_EQ(first[i], 0) << "byte " << i << " of the first block";
+      ASSERT_EQ(second[i], 0) << "byte " << i << " of the second block";
+    }
+    EXPECT_EQ(sim::Host().OutstandingBlocks(), 2);
+    HostFree(first);
+    HostFree(second);
+    EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);
+  }
+}
+
 TEST_F(SimHostTest, FreeingABlockTheHostNeverGaveAbortsLoudly) {
   int notFromTheHost = 0;
   EXPECT_DEATH(HostFree(&notFromTheHost), "HostFree of a block the host never handed out");
