@@ -21,6 +21,7 @@
 #include "handshake/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/native/document_fixture.h"
+#include "tests/native/stopped_run.h"
 
 namespace {
 
@@ -280,6 +281,46 @@ TEST_F(InvoiceWriterTest, FailedReadOfAnExportedRecordWritesItsBlockThenStops) {
             sim::Utf8ToMazovia(
                 "Błąd od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!\nOperacja niekompletna"));
   EXPECT_EQ(messages[0].ints.at(2), 1);
+}
+
+// ---- a line the host's memory could not carry ------------------------------------------------
+
+TEST_F(InvoiceWriterTest, LineWithoutHostMemoryEndsTheRunWithoutTheSuccessMessage) {
+  for (const stopped_run::Case& c : stopped_run::Cases()) {
+    SCOPED_TRACE(c.behaviour);
+    sim::HostModel& host = sim::Host();
+    host.Reset();
+    fixture::ScratchDirectory directory("writer_memory");
+    std::vector<DocumentFields> records;
+    for (int i = 1; i <= stopped_run::kRecords; ++i) {
+      records.push_back(PlainRecord("Towar " + std::to_string(i)));
+    }
+    SetRecords(records);
+    host.FailCallocAt(c.failingCalloc);
+
+    Run(stopped_run::kRecords);
+
+    EXPECT_EQ(host.Ordinals(), stopped_run::Calls(c));
+    const std::vector<sim::Call> errors = host.CallsTo(kOrdHostErrorMessage);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].texts, std::vector<std::string>{sim::Utf8ToMazovia(
+                                   "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
+    EXPECT_TRUE(host.CallsTo(kOrdHostMessage).empty()) << "no message of success or of a read";
+    EXPECT_EQ(host.CallsTo(kOrdHostReadRecord).size(), static_cast<size_t>(c.position));
+    EXPECT_EQ(host.OutstandingBlocks(), 0);
+
+    // The file holds every line up to the one that failed, and that line is not there.
+    std::string expected = FileHeader("2026-12-11");
+    for (int position = 1; position <= c.position; ++position) {
+      PositionLines lines;
+      lines.nazwa = "Towar " + std::to_string(position);
+      const std::vector<std::string> block =
+          Lines(PositionBlock("0" + std::to_string(position), lines));
+      const size_t kept = position < c.position ? block.size() : 1 + static_cast<size_t>(c.line);
+      for (size_t l = 0; l < kept; ++l) expected += block[l] + "\n";
+    }
+    EXPECT_EQ(File(), expected);
+  }
 }
 
 TEST_F(InvoiceWriterTest, FailedReadOfASkippedRecordGoesUnnoticed) {

@@ -230,20 +230,19 @@ const SettingCase kSettingCases[] = {
      {"od_fseek"},
      {"Zapisano"},
      "2 positions written"},
-    {"BladPamieci: the conversion block of the first line fails",
+    {"BladPamieci: the conversion block of the first line fails and ends the run",
      "[Host]\nPytaj=1\nBladPamieci=2\n",
      {},
      0,
-     {"Nie uda\u0142o si\u0119 zaj\u0105\u0107 pami\u0119ci dla zmiennej w funkcji fprintfWin",
-      "Zapisano"},
-     {},
+     {"Nie uda\u0142o si\u0119 zaj\u0105\u0107 pami\u0119ci dla zmiennej w funkcji fprintfWin"},
+     {"Zapisano"},
      "0 host blocks outstanding"},
-    {"--fail-calloc of a formatting block is silent",
+    {"--fail-calloc of a formatting block shows the memory message and ends the run",
      "[Host]\nPytaj=1\n",
      {"--fail-calloc", "1"},
      0,
-     {"Zapisano"},
      {"fprintfWin"},
+     {"Zapisano"},
      "1 message shown"},
 };
 
@@ -264,13 +263,15 @@ TEST_F(QarnHostTest, EachHostSettingDrivesTheBehaviourItNames) {
   }
 }
 
-TEST_F(QarnHostTest, FailedConversionBlockLeavesThatLineOutOfTheFile) {
+TEST_F(QarnHostTest, FailedConversionBlockEndsTheFileAtThatLine) {
   const Outcome run = Run({"--fail-calloc", "2", WriteDocument(kDocument)});
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string file = InvoiceBytes();
   EXPECT_FALSE(Has(file, "Nazwa=\x8Cruba")) << "the first position's name line is missing";
-  EXPECT_TRUE(Has(file, "[Poz01]\r\nSymbol=S-1\r\n"));
-  EXPECT_TRUE(Has(file, "Nazwa=\xA3o\xBFysko\r\n"));
+  EXPECT_TRUE(Has(file, "[ZawartoscDokumentu]\r\n[Poz01]\r\n"));
+  EXPECT_EQ(file.size() - file.rfind("[Poz01]\r\n"), std::string("[Poz01]\r\n").size())
+      << "nothing after the header of the position whose line failed";
+  EXPECT_FALSE(Has(file, "Nazwa=\xA3o\xBFysko")) << "no later record was written";
 }
 
 TEST_F(QarnHostTest, SampleRunShowsTheExpectedFileInUtf8AndWritesItWithCrLf) {
