@@ -30,6 +30,12 @@ constexpr int kGrossPriceKind = 2;
 constexpr int kGrossPriceScale = 100;
 constexpr int kVatTextSelector = 'S';
 
+// The host's VAT text is the one text without a span of its own in the record: it is cut where
+// its line, with the line feed and the terminator, still fills fprintfWin's block at most, so
+// that the line always keeps its end and the next key starts a line of its own.
+constexpr char kVatLine[] = "Vat=%.*s\n";
+constexpr int kVatTextBound = static_cast<int>(kFormatBlockSize - sizeof "Vat=\n");
+
 // _ZewMagazynWprowadz's pass-through arguments of HostFindRecord.
 constexpr int32_t kFindA = -1, kFindB = 0;
 
@@ -133,7 +139,7 @@ bool WritePosition(HostFile file, int32_t position, const unsigned char* record,
   // The host reads the code through its place in the record.
   const char* vatText = HostVatText(0, 0, reinterpret_cast<const uint16_t*>(record + doc::kVatCode),
                                     kVatTextSelector);
-  if (!fprintfWin(file, "Vat=%s\n", vatText != nullptr ? vatText : "")) return false;
+  if (!fprintfWin(file, kVatLine, kVatTextBound, vatText != nullptr ? vatText : "")) return false;
 
   const UnitPrices prices = ResolvePrices(record, k9Record);
   if (!fprintfWin(file, "CenaNetto=%.2f\n", prices.net * kTenThousandths)) return false;

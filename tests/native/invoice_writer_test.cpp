@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "export/document_hook.h"
+#include "export/fprintf_win.h"
 #include "handshake/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/native/document_fixture.h"
@@ -446,6 +447,45 @@ TEST_F(InvoiceWriterTest, VatTextIsAskedForThroughTheRecordsCode) {
       (std::vector<int64_t>{
           0, 0, sim::AddressValue(host.RecordBuffer(kTableDocument) + document_record::kVatCode),
           'S', 0xBEEF}));
+}
+
+// ---- a host text longer than fprintfWin's block ---------------------------------------------
+
+TEST_F(InvoiceWriterTest, LongVatTextIsCutSoThatItsLineKeepsItsEnd) {
+  // "Vat=", the text, "\n" and the terminator fill the block at most.
+  const size_t longest = kFormatBlockSize - std::string("Vat=\n").size() - 1;
+  struct LengthCase {
+    const char* behaviour;
+    size_t length;
+    size_t written;
+  };
+  const LengthCase cases[] = {
+      {"ten bytes short of the block", kFormatBlockSize - 10, kFormatBlockSize - 10},
+      {"exactly the longest that fits", longest, longest},
+      {"one byte more", longest + 1, longest},
+      {"far beyond the block", 300000, longest},
+  };
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    sim::HostModel& host = sim::Host();
+    host.Reset();
+    fixture::ScratchDirectory directory("writer_vat");
+    DocumentFields f = PlainRecord();
+    f.vatCode = 4;
+    SetRecords({f});
+    std::string text(c.length, 'v');
+    text.front() = 'A';  // the text's first and last byte are told apart from the rest
+    text.back() = 'Z';
+    host.SetVatText(4, text);
+
+    Run(1);
+
+    PositionLines lines;
+    lines.vat = text.substr(0, c.written);
+    EXPECT_EQ(File(), FileHeader("2026-12-11") + PositionBlock("01", lines));
+    EXPECT_EQ(host.CallsTo(kOrdHostMessage).at(0).ints.at(2), 0x5001);
+    EXPECT_EQ(host.OutstandingBlocks(), 0);
+  }
 }
 
 // ---- the price rule ------------------------------------------------------------------------
