@@ -613,6 +613,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   sim::HostModel& host = sim::Host();
   host.Reset();
+  // No fresh mapping and no 205,825-byte fill per line; kept blocks stay guarded.
+  host.RecycleBlocks(true);
   host.SetFileDirectory(Directory());
   std::filesystem::remove(host.FilePath(kInvoiceFileName));
   if (s.k9 == K9Table::kMissing) host.RemoveTable(kTableK9);
