@@ -15,10 +15,12 @@ constexpr char kNoMemoryText[] =
 
 }  // namespace
 
-extern "C" void HOST_CDECL fprintfWin(HostFile file, const char* format, ...) {
+extern "C" bool HOST_CDECL fprintfWin(HostFile file, const char* format, ...) {
   char* formatted = static_cast<char*>(HostCalloc(1, kFormatBlockSize));
   if (formatted == nullptr) {
-    return;
+    // The caller stops its run at this line; the user learns why, as for the second block.
+    HostErrorMessage(kNoMemoryText);
+    return false;
   }
   // Bounded at the block's size: a text that would not fit is cut there, never written past.
   va_list values;
@@ -31,7 +33,7 @@ extern "C" void HOST_CDECL fprintfWin(HostFile file, const char* format, ...) {
   if (converted == nullptr) {
     HostErrorMessage(kNoMemoryText);
     HostFree(formatted);
-    return;
+    return false;
   }
   HostConvertText(converted, formatted, kCodeMazovia, kCodeWindows1250);
   // The host writes the text as an argument of "%s", so a percent sign in a record field
@@ -39,4 +41,5 @@ extern "C" void HOST_CDECL fprintfWin(HostFile file, const char* format, ...) {
   HostFilePrintf(file, "%s", converted);
   HostFree(converted);
   HostFree(formatted);
+  return true;
 }

@@ -30,6 +30,12 @@ constexpr int kGrossPriceKind = 2;
 constexpr int kGrossPriceScale = 100;
 constexpr int kVatTextSelector = 'S';
 
+// The host's VAT text is the one text without a span of its own in the record: it is cut where
+// its line, with the line feed and the terminator, still fills fprintfWin's block at most, so
+// that the line always keeps its end and the next key starts a line of its own.
+constexpr char kVatLine[] = "Vat=%.*s\n";
+constexpr int kVatTextBound = static_cast<int>(kFormatBlockSize - sizeof "Vat=\n");
+
 // _ZewMagazynWprowadz's pass-through arguments of HostFindRecord.
 constexpr int32_t kFindA = -1, kFindB = 0;
 
@@ -106,8 +112,10 @@ UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record) {
   return {unitValue, static_cast<double>(HostRoundToInt(gross))};
 }
 
-// One [PozNN] block of eleven lines for the record in `record`.
-void WritePosition(HostFile file, int32_t position, const unsigned char* record,
+// One [PozNN] block of eleven lines for the record in `record`. False when a line could not be
+// written: the block stops at that line, and so must the run, since an invoice with a position
+// short of a line would be imported as if it were whole.
+bool WritePosition(HostFile file, int32_t position, const unsigned char* record,
                    unsigned char* k9Record) {
   HostFilePrintf(file, kPositionHeader, position);
 
@@ -116,32 +124,40 @@ void WritePosition(HostFile file, int32_t position, const unsigned char* record,
   const FieldText<doc::kUnit, doc::kUnitEnd> unit(record);
   const FieldText<doc::kClassification, doc::kClassificationEnd> classification(record);
 
-  fprintfWin(file, "Nazwa=%s\n", name.text);
-  fprintfWin(file, "Symbol=%s\n", symbol.text);
-  fprintfWin(file, "Jm=%s\n", unit.text);
-  fprintfWin(file, "Ilosc=%.3f\n",
-             static_cast<double>(ReadAt<int32_t>(record, doc::kQuantity)) * kThousandths);
-  fprintfWin(file, "PKWIU=%s\n", classification.text);
-  fprintfWin(file, "Rabat=%.2f\n", ReadAt<double>(record, doc::kDiscount) * kThousandths);
+  if (!fprintfWin(file, "Nazwa=%s\n", name.text)) return false;
+  if (!fprintfWin(file, "Symbol=%s\n", symbol.text)) return false;
+  if (!fprintfWin(file, "Jm=%s\n", unit.text)) return false;
+  if (!fprintfWin(file, "Ilosc=%.3f\n",
+                  static_cast<double>(ReadAt<int32_t>(record, doc::kQuantity)) * kThousandths)) {
+    return false;
+  }
+  if (!fprintfWin(file, "PKWIU=%s\n", classification.text)) return false;
+  if (!fprintfWin(file, "Rabat=%.2f\n", ReadAt<double>(record, doc::kDiscount) * kThousandths)) {
+    return false;
+  }
 
   // The host reads the code through its place in the record.
   const char* vatText = HostVatText(0, 0, reinterpret_cast<const uint16_t*>(record + doc::kVatCode),
                                     kVatTextSelector);
-  fprintfWin(file, "Vat=%s\n", vatText != nullptr ? vatText : "");
+  if (!fprintfWin(file, kVatLine, kVatTextBound, vatText != nullptr ? vatText : "")) return false;
 
   const UnitPrices prices = ResolvePrices(record, k9Record);
-  fprintfWin(file, "CenaNetto=%.2f\n", prices.net * kTenThousandths);
-  fprintfWin(file, "CenaBrutto=%.2f\n", prices.gross * kTenThousandths);
-  fprintfWin(file, "Mag=%d\n", static_cast<int>(ReadAt<int16_t>(record, doc::kWarehouse)));
+  if (!fprintfWin(file, "CenaNetto=%.2f\n", prices.net * kTenThousandths)) return false;
+  if (!fprintfWin(file, "CenaBrutto=%.2f\n", prices.gross * kTenThousandths)) return false;
+  return fprintfWin(file, "Mag=%d\n", static_cast<int>(ReadAt<int16_t>(record, doc::kWarehouse)));
 }
 
 bool IsExported(const unsigned char* record) {
   return record[doc::kName] != 0 && ReadAt<int32_t>(record, doc::kQuantity) != 0;
 }
 
-void EndRun(HostFile file, const char* text, int flags) {
+void CloseRun(HostFile file) {
   HostProgressClose();
   HostFileClose(file);
+}
+
+void EndRun(HostFile file, const char* text, int flags) {
+  CloseRun(file);
   HostMessage(kTitle, text, flags);
 }
 
@@ -175,7 +191,11 @@ void WriteCollectiveInvoice(const int32_t* count, uintptr_t readArg6, const int3
     // A skipped record's read status goes unlooked at.
     if (!IsExported(documentRecord)) continue;
 
-    WritePosition(file, position, documentRecord, k9Record);
+    if (!WritePosition(file, position, documentRecord, k9Record)) {
+      // fprintfWin has shown why; the file is incomplete, so no success message follows.
+      CloseRun(file);
+      return;
+    }
     ++position;
     // Looked at only now: the block of a failed read is already in the file.
     if (readStatus == 0) {

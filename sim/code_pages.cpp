@@ -50,6 +50,7 @@ const PolishLetter* LetterOf(unsigned char byte, CodePage page) {
 std::string MapBytes(const std::string& text, CodePage from, CodePage to) {
   std::string out = text;
   for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x80) continue;  // every letter mapped lies above ASCII
     const PolishLetter* letter = LetterOf(static_cast<unsigned char>(c), from);
     if (letter != nullptr) c = static_cast<char>(letter->*to);
   }

@@ -155,6 +155,12 @@ class HOSTSIM_API HostModel {
   // message: a fault of the caller, never a quiet no-op.
   void FailCallocAt(int nth);
   int OutstandingBlocks() const;  // blocks taken with HostCalloc and not yet freed
+  // Freed blocks are kept (a few, under AddressSanitizer poisoned, so that a use after HostFree
+  // is still caught) and handed out again for the same size without their zero fill (off after
+  // Reset). For long and fuzzed runs: a line then costs no fresh mapping and no fill of
+  // fprintfWin's 205,825 bytes. The plug-in terminates every text it writes into a block, so
+  // what a recycled block still holds must never reach the file.
+  void RecycleBlocks(bool on);
 
   void FailFileOpen(bool fail);
   // Today's date text: up to 12 bytes copied verbatim (no terminator added when 12 are given).

@@ -120,12 +120,12 @@ struct MemoryBlocks {
   int callocCalls = 0;
   int failCallocAt = 0;
   std::map<void*, size_t> blocks;  // the blocks out, with their sizes in bytes
-  // The last block given back, kept for the next request of the same size (memory_blocks.cpp
-  // says where and why).
-  void* spare = nullptr;
-  size_t spareSize = 0;
+  bool recycle = false;            // RecycleBlocks
+  // Blocks given back and kept for the next request of the same size, oldest first
+  // (memory_blocks.cpp says where and why).
+  std::vector<std::pair<size_t, void*>> spare;
 
-  void Reset();  // frees every block still out, and the spare
+  void Reset();  // frees every block still out, and the spares
 };
 
 // ---- files (files.cpp) ----------------------------------------------------------------------

@@ -4,26 +4,46 @@
 // The plug-in takes a 205,825-byte block for every line it writes and gives it back at once.
 // Under Wine a block that large is mapped afresh on every request and faulted in page by page,
 // which made a long document through the DLL many times slower than natively. On Win32 the
-// model therefore keeps the last block given back and hands it out, cleared, to the next
-// request of the same size. Natively every block is the C library's own, so that the
-// sanitizers still catch a block used after it was given back.
+// model therefore keeps blocks given back and hands them out, cleared, to the next request of
+// the same size. Natively every block is the C library's own unless a test asks for recycling
+// (RecycleBlocks), so that the sanitizers still catch a block used after it was given back; kept
+// blocks are poisoned for the same reason.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/host_entries.h"
 #include "sim/host_model.h"
 #include "sim/host_state.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIM_ASAN 1
+#endif
+#endif
+#if defined(SIM_ASAN)
+#include <sanitizer/asan_interface.h>
+#define SIM_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
+#define SIM_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#else
+#define SIM_POISON(block, size) ((void)(block), (void)(size))
+#define SIM_UNPOISON(block, size) ((void)(block), (void)(size))
+#endif
 
 namespace sim {
 namespace detail {
 namespace {
 
 #if defined(_WIN32)
-constexpr bool kKeepSpareBlock = true;
+constexpr bool kKeepSpareBlocks = true;
 #else
-constexpr bool kKeepSpareBlock = false;
+constexpr bool kKeepSpareBlocks = false;
 #endif
+// Freed blocks kept: enough for fprintfWin's two and a few text sizes.
+constexpr size_t kSpareBlocks = 8;
 
 }  // namespace
 
@@ -32,12 +52,17 @@ void MemoryBlocks::Reset() {
   failCallocAt = 0;
   for (const auto& block : blocks) std::free(block.first);
   blocks.clear();
-  std::free(spare);
-  spare = nullptr;
-  spareSize = 0;
+  recycle = false;
+  for (const auto& kept : spare) {
+    SIM_UNPOISON(kept.second, kept.first);
+    std::free(kept.second);
+  }
+  spare.clear();
 }
 
 }  // namespace detail
+
+void HostModel::RecycleBlocks(bool on) { state_->memory.recycle = on; }
 
 void HostModel::FailCallocAt(int nth) { state_->memory.failCallocAt = nth; }
 int HostModel::OutstandingBlocks() const { return static_cast<int>(state_->memory.blocks.size()); }
@@ -53,15 +78,17 @@ void* HostModel::Calloc(uint32_t count, uint32_t size) {
   // Both are 32-bit: their product always fits in 64 bits.
   const uint64_t bytes = static_cast<uint64_t>(count) * size;
   void* block = nullptr;
-  if (m.spare != nullptr && bytes != 0 && bytes == m.spareSize) {
-    block = m.spare;
-    m.spare = nullptr;
-    m.spareSize = 0;
-    std::memset(block, 0, static_cast<size_t>(bytes));
-  } else {
-    block = std::calloc(count, size);
-    if (block == nullptr) detail::Fail("HostCalloc: the test machine is out of memory");
+  for (auto kept = m.spare.begin(); bytes != 0 && kept != m.spare.end(); ++kept) {
+    if (kept->first != bytes) continue;
+    block = kept->second;
+    SIM_UNPOISON(block, kept->first);
+    m.spare.erase(kept);
+    // A recycling test asked for the block as it was left (see RecycleBlocks).
+    if (!m.recycle) std::memset(block, 0, static_cast<size_t>(bytes));
+    break;
   }
+  if (block == nullptr) block = std::calloc(count, size);
+  if (block == nullptr) detail::Fail("HostCalloc: the test machine is out of memory");
   m.blocks[block] = static_cast<size_t>(bytes);
   return call.AnswerAddress(block);
 }
@@ -74,10 +101,14 @@ void HostModel::Free(void* block) {
   if (out == m.blocks.end()) detail::Fail("HostFree of a block the host never handed out");
   const size_t bytes = out->second;
   m.blocks.erase(out);
-  if (detail::kKeepSpareBlock && bytes != 0) {
-    std::free(m.spare);
-    m.spare = block;
-    m.spareSize = bytes;
+  if ((m.recycle || detail::kKeepSpareBlocks) && bytes != 0) {
+    if (m.spare.size() == detail::kSpareBlocks) {
+      SIM_UNPOISON(m.spare.front().second, m.spare.front().first);
+      std::free(m.spare.front().second);
+      m.spare.erase(m.spare.begin());
+    }
+    SIM_POISON(block, bytes);
+    m.spare.push_back({bytes, block});
   } else {
     std::free(block);
   }

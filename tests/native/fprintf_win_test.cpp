@@ -19,7 +19,12 @@ constexpr char kFileName[] = "out.txt";
 
 class FprintfWinTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { StartOver(); }
+
+  // A fresh host (its HostCalloc count included) with an empty file open.
+  void StartOver() {
+    if (file_ != nullptr) HostFileClose(file_);
+    scratch_.reset();
     sim::Host().Reset();
     scratch_ = std::make_unique<fixture::ScratchDirectory>("fprintf_win");
     file_ = HostFileOpen(kFileName, "wt", 64, 0, -1);
@@ -78,7 +83,7 @@ TEST_F(FprintfWinTest, WritesTheTextConvertedToWindows1250) {
     SCOPED_TRACE(c.behaviour);
     sim::Host().ClearCalls();
     const size_t before = FileText().size();
-    fprintfWin(file_, c.format.c_str(), c.argument.c_str());
+    EXPECT_TRUE(fprintfWin(file_, c.format.c_str(), c.argument.c_str()));
     const sim::Call write = OnlyWrite();
     ASSERT_EQ(write.texts.size(), 2u);
     EXPECT_EQ(write.texts[0], "%s");
@@ -111,7 +116,7 @@ TEST_F(FprintfWinTest, FormatsNumbersWithoutANegativeZero) {
     SCOPED_TRACE(c.behaviour);
     sim::Host().ClearCalls();
     const size_t before = FileText().size();
-    fprintfWin(file_, c.format, c.value);
+    EXPECT_TRUE(fprintfWin(file_, c.format, c.value));
     const sim::Call write = OnlyWrite();
     ASSERT_EQ(write.texts.size(), 2u);
     EXPECT_EQ(write.texts[1], c.expected);
@@ -153,7 +158,7 @@ void ExpectOneCompleteCall(HostFile file, const std::string& mazovia,
 }
 
 TEST_F(FprintfWinTest, CallsTheHostInTheDocumentedOrder) {
-  fprintfWin(file_, "Nazwa=%s Ilosc=%.3f\n", "\x8F\xA2", 2.0);
+  EXPECT_TRUE(fprintfWin(file_, "Nazwa=%s Ilosc=%.3f\n", "\x8F\xA2", 2.0));
   ExpectOneCompleteCall(file_, "Nazwa=\x8F\xA2 Ilosc=2.000\n", "Nazwa=\xA5\xF3 Ilosc=2.000\n");
 }
 
@@ -163,9 +168,9 @@ TEST_F(FprintfWinTest, EmptyResultStillTakesAndReturnsBothBlocks) {
     void (*call)(HostFile file);
   };
   const EmptyCase cases[] = {
-      {"empty format", [](HostFile f) { fprintfWin(f, ""); }},
-      {"empty text argument", [](HostFile f) { fprintfWin(f, "%s", ""); }},
-      {"precision 0 on a text", [](HostFile f) { fprintfWin(f, "%.0s", "abc"); }},
+      {"empty format", [](HostFile f) { EXPECT_TRUE(fprintfWin(f, "")); }},
+      {"empty text argument", [](HostFile f) { EXPECT_TRUE(fprintfWin(f, "%s", "")); }},
+      {"precision 0 on a text", [](HostFile f) { EXPECT_TRUE(fprintfWin(f, "%.0s", "abc")); }},
   };
   for (const EmptyCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
@@ -178,31 +183,52 @@ TEST_F(FprintfWinTest, EmptyResultStillTakesAndReturnsBothBlocks) {
 
 // ---- no memory ---------------------------------------------------------------------------------
 
-TEST_F(FprintfWinTest, NoFormattingBlockReturnsSilently) {
-  sim::Host().FailCallocAt(1);
-  fprintfWin(file_, "Nazwa=%s\n", "abc");
-  EXPECT_EQ(sim::Host().Ordinals(), std::vector<unsigned>{kOrdHostCalloc});
-  EXPECT_EQ(sim::Host().Calls()[0].ints, (std::vector<int64_t>{1, kFormatBlockSize}));
-  EXPECT_EQ(FileText(), "");
-}
+struct NoMemoryCase {
+  const char* behaviour;
+  int failingCalloc;                // 1: the formatting block, 2: the conversion block
+  std::vector<unsigned> ordinals;   // every host call, in order
+  std::vector<int64_t> failedSize;  // what the failing HostCalloc was asked for
+};
 
-TEST_F(FprintfWinTest, NoConversionBlockShowsTheMessageAndFreesTheFirstBlock) {
-  sim::Host().FailCallocAt(2);
-  fprintfWin(file_, "Nazwa=%s\n", "abc");
-  const std::vector<sim::Call>& calls = sim::Host().Calls();
-  ASSERT_EQ(sim::Host().Ordinals(), (std::vector<unsigned>{kOrdHostCalloc, kOrdHostCalloc,
-                                                           kOrdHostErrorMessage, kOrdHostFree}));
-  EXPECT_EQ(calls[1].ints, (std::vector<int64_t>{1, 11}));  // "Nazwa=abc\n" and its NUL
-  EXPECT_EQ(calls[2].texts, std::vector<std::string>{sim::Utf8ToMazovia(
-                                "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
-  EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);  // the one freed was the formatting block
-  EXPECT_EQ(FileText(), "");
+// Either block missing: the memory message, whatever was taken goes back, nothing is written,
+// and the caller learns that the line is not in the file.
+TEST_F(FprintfWinTest, NoBlockShowsTheMessageWritesNothingAndSaysSo) {
+  const NoMemoryCase cases[] = {
+      {"no formatting block", 1,
+       {kOrdHostCalloc, kOrdHostErrorMessage},
+       {1, kFormatBlockSize}},
+      {"no conversion block", 2,
+       {kOrdHostCalloc, kOrdHostCalloc, kOrdHostErrorMessage, kOrdHostFree},
+       {1, 11}},  // "Nazwa=abc\n" and its NUL
+  };
+  const std::string memoryText =
+      sim::Utf8ToMazovia("Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin");
+  for (const NoMemoryCase& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    StartOver();
+    sim::Host().FailCallocAt(c.failingCalloc);
 
-  // The caller goes on with its next line, which is written as usual.
-  sim::Host().ClearCalls();
-  fprintfWin(file_, "Symbol=%s\n", "S1");
-  ExpectOneCompleteCall(file_, "Symbol=S1\n", "Symbol=S1\n");
-  EXPECT_EQ(FileText(), "Symbol=S1\n");
+    EXPECT_FALSE(fprintfWin(file_, "Nazwa=%s\n", "abc"));
+
+    const std::vector<sim::Call>& calls = sim::Host().Calls();
+    ASSERT_EQ(sim::Host().Ordinals(), c.ordinals);
+    EXPECT_EQ(calls[static_cast<size_t>(c.failingCalloc) - 1].ints, c.failedSize);
+    EXPECT_EQ(calls[static_cast<size_t>(c.failingCalloc) - 1].result, 0) << "answered null";
+    EXPECT_EQ(calls[static_cast<size_t>(c.failingCalloc)].texts,
+              std::vector<std::string>{memoryText});
+    if (c.failingCalloc == 2) {
+      // The block given back is the formatting block the first call handed out.
+      EXPECT_EQ(calls.back().ints, std::vector<int64_t>{calls[0].result});
+    }
+    EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);
+    EXPECT_EQ(FileText(), "");
+
+    // The next call finds memory again and writes its line as usual.
+    sim::Host().ClearCalls();
+    EXPECT_TRUE(fprintfWin(file_, "Symbol=%s\n", "S1"));
+    ExpectOneCompleteCall(file_, "Symbol=S1\n", "Symbol=S1\n");
+    EXPECT_EQ(FileText(), "Symbol=S1\n");
+  }
 }
 
 // ---- the formatting block's bound

@@ -18,9 +18,11 @@
 #include <vector>
 
 #include "export/document_hook.h"
+#include "export/fprintf_win.h"
 #include "handshake/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/native/document_fixture.h"
+#include "tests/native/stopped_run.h"
 
 namespace {
 
@@ -282,6 +284,46 @@ TEST_F(InvoiceWriterTest, FailedReadOfAnExportedRecordWritesItsBlockThenStops) {
   EXPECT_EQ(messages[0].ints.at(2), 1);
 }
 
+// ---- a line the host's memory could not carry ------------------------------------------------
+
+TEST_F(InvoiceWriterTest, LineWithoutHostMemoryEndsTheRunWithoutTheSuccessMessage) {
+  for (const stopped_run::Case& c : stopped_run::Cases()) {
+    SCOPED_TRACE(c.behaviour);
+    sim::HostModel& host = sim::Host();
+    host.Reset();
+    fixture::ScratchDirectory directory("writer_memory");
+    std::vector<DocumentFields> records;
+    for (int i = 1; i <= stopped_run::kRecords; ++i) {
+      records.push_back(PlainRecord("Towar " + std::to_string(i)));
+    }
+    SetRecords(records);
+    host.FailCallocAt(c.failingCalloc);
+
+    Run(stopped_run::kRecords);
+
+    EXPECT_EQ(host.Ordinals(), stopped_run::Calls(c));
+    const std::vector<sim::Call> errors = host.CallsTo(kOrdHostErrorMessage);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].texts, std::vector<std::string>{sim::Utf8ToMazovia(
+                                   "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
+    EXPECT_TRUE(host.CallsTo(kOrdHostMessage).empty()) << "no message of success or of a read";
+    EXPECT_EQ(host.CallsTo(kOrdHostReadRecord).size(), static_cast<size_t>(c.position));
+    EXPECT_EQ(host.OutstandingBlocks(), 0);
+
+    // The file holds every line up to the one that failed, and that line is not there.
+    std::string expected = FileHeader("2026-12-11");
+    for (int position = 1; position <= c.position; ++position) {
+      PositionLines lines;
+      lines.nazwa = "Towar " + std::to_string(position);
+      const std::vector<std::string> block =
+          Lines(PositionBlock("0" + std::to_string(position), lines));
+      const size_t kept = position < c.position ? block.size() : 1 + static_cast<size_t>(c.line);
+      for (size_t l = 0; l < kept; ++l) expected += block[l] + "\n";
+    }
+    EXPECT_EQ(File(), expected);
+  }
+}
+
 TEST_F(InvoiceWriterTest, FailedReadOfASkippedRecordGoesUnnoticed) {
   sim::HostModel& host = sim::Host();
   SetRecords({PlainRecord("Pierwszy"), PlainRecord("", 1000), PlainRecord("Drugi")});
@@ -405,6 +447,45 @@ TEST_F(InvoiceWriterTest, VatTextIsAskedForThroughTheRecordsCode) {
       (std::vector<int64_t>{
           0, 0, sim::AddressValue(host.RecordBuffer(kTableDocument) + document_record::kVatCode),
           'S', 0xBEEF}));
+}
+
+// ---- a host text longer than fprintfWin's block ---------------------------------------------
+
+TEST_F(InvoiceWriterTest, LongVatTextIsCutSoThatItsLineKeepsItsEnd) {
+  // "Vat=", the text, "\n" and the terminator fill the block at most.
+  const size_t longest = kFormatBlockSize - std::string("Vat=\n").size() - 1;
+  struct LengthCase {
+    const char* behaviour;
+    size_t length;
+    size_t written;
+  };
+  const LengthCase cases[] = {
+      {"ten bytes short of the block", kFormatBlockSize - 10, kFormatBlockSize - 10},
+      {"exactly the longest that fits", longest, longest},
+      {"one byte more", longest + 1, longest},
+      {"far beyond the block", 300000, longest},
+  };
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    sim::HostModel& host = sim::Host();
+    host.Reset();
+    fixture::ScratchDirectory directory("writer_vat");
+    DocumentFields f = PlainRecord();
+    f.vatCode = 4;
+    SetRecords({f});
+    std::string text(c.length, 'v');
+    text.front() = 'A';  // the text's first and last byte are told apart from the rest
+    text.back() = 'Z';
+    host.SetVatText(4, text);
+
+    Run(1);
+
+    PositionLines lines;
+    lines.vat = text.substr(0, c.written);
+    EXPECT_EQ(File(), FileHeader("2026-12-11") + PositionBlock("01", lines));
+    EXPECT_EQ(host.CallsTo(kOrdHostMessage).at(0).ints.at(2), 0x5001);
+    EXPECT_EQ(host.OutstandingBlocks(), 0);
+  }
 }
 
 // ---- the price rule ------------------------------------------------------------------------

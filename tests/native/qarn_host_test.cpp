@@ -86,13 +86,15 @@ TEST_F(QarnHostTest, EachHostSettingDrivesTheBehaviourItNames) {
   }
 }
 
-TEST_F(QarnHostTest, FailedConversionBlockLeavesThatLineOutOfTheFile) {
+TEST_F(QarnHostTest, FailedConversionBlockEndsTheFileAtThatLine) {
   const Outcome run = Run({"--fail-calloc", "2", WriteDocument(kDocument)});
   ASSERT_EQ(run.status, 0) << run.out;
   const std::string file = InvoiceBytes();
   EXPECT_FALSE(Has(file, "Nazwa=\x8Cruba")) << "the first position's name line is missing";
-  EXPECT_TRUE(Has(file, "[Poz01]\r\nSymbol=S-1\r\n"));
-  EXPECT_TRUE(Has(file, "Nazwa=\xA3o\xBFysko\r\n"));
+  EXPECT_TRUE(Has(file, "[ZawartoscDokumentu]\r\n[Poz01]\r\n"));
+  EXPECT_EQ(file.size() - file.rfind("[Poz01]\r\n"), std::string("[Poz01]\r\n").size())
+      << "nothing after the header of the position whose line failed";
+  EXPECT_FALSE(Has(file, "Nazwa=\xA3o\xBFysko")) << "no later record was written";
 }
 
 TEST_F(QarnHostTest, SampleRunShowsTheExpectedFileInUtf8AndWritesItWithCrLf) {

@@ -180,6 +180,34 @@ TEST_F(SimHostTest, FreeingABlockTheHostNeverGaveAbortsLoudly) {
   EXPECT_DEATH(HostFree(block), "never handed out");  // twice is once too many
 }
 
+TEST_F(SimHostTest, RecycledBlocksComeBackForTheSameSizeAndStayGuardedWhileKept) {
+  sim::Host().RecycleBlocks(true);
+  void* big = HostCalloc(1, 205825);
+  static_cast<char*>(big)[0] = 'x';
+  HostFree(big);
+  EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);
+
+  void* small = HostCalloc(1, 12);  // another size: a block of its own
+  EXPECT_NE(small, big);
+  void* again = HostCalloc(1, 205825);
+  EXPECT_EQ(again, big) << "the kept block of that size comes back";
+  EXPECT_EQ(static_cast<char*>(again)[0], 'x') << "without its zero fill";
+  EXPECT_EQ(sim::Host().OutstandingBlocks(), 2);
+  HostFree(small);
+  HostFree(again);
+  EXPECT_EQ(sim::Host().OutstandingBlocks(), 0);
+  EXPECT_DEATH(HostFree(again), "never handed out");  // a kept block is not out
+#if defined(__SANITIZE_ADDRESS__)
+  EXPECT_DEATH(static_cast<volatile char*>(again)[5] = 'y', "use-after-poison");
+#endif
+
+  // Off again after a reset: every block fresh and zero-filled.
+  sim::Host().Reset();
+  void* fresh = HostCalloc(1, 205825);
+  EXPECT_EQ(static_cast<unsigned char*>(fresh)[0], 0);
+  HostFree(fresh);
+}
+
 TEST_F(SimHostTest, ProfileReadsStoredSettingsWithTheFormat) {
   struct Case {
     const char* name;

@@ -28,6 +28,7 @@
 
 #include "format/format.h"
 #include "tests/native/format_reference.h"
+#include "tools/fuzz/fuzz_input.h"
 
 #if !defined(__x86_64__) || defined(_WIN32)
 #error "format_fuzz builds its argument lists for the System V x86-64 calling convention"
@@ -35,23 +36,7 @@
 
 namespace {
 
-struct Input {
-  const uint8_t* data;
-  size_t size;
-
-  bool Empty() const { return size == 0; }
-  uint8_t Byte() {
-    if (size == 0) return 0;
-    --size;
-    return *data++;
-  }
-  uint16_t Word16() { return static_cast<uint16_t>(Byte() | Byte() << 8); }
-  uint64_t Word64() {
-    uint64_t value = 0;
-    for (int i = 0; i < 8; ++i) value |= uint64_t{Byte()} << (8 * i);
-    return value;
-  }
-};
+using fuzz::Input;
 
 // ---- the arguments --------------------------------------------------------------------------
 
