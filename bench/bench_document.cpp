@@ -147,4 +147,11 @@ int32_t RunExport(const BenchDocument& document, int64_t positions) {
 
 std::string WrittenInvoice() { return sim::Host().FileBytes(kInvoiceFileName); }
 
+size_t WrittenInvoiceSize() {
+  std::error_code error;
+  const uintmax_t size =
+      std::filesystem::file_size(sim::Host().FilePath(kInvoiceFileName), error);
+  return error ? 0 : static_cast<size_t>(size);
+}
+
 }  // namespace bench

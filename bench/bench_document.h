@@ -47,7 +47,9 @@ const std::string& ScratchDirectory();
 // table 112's slot (the hook is installed on the first call). Returns the action's answer.
 int32_t RunExport(const BenchDocument& document, int64_t positions);
 
-// The invoice file the last export wrote, as the host stored it.
+// The invoice file the last export wrote, as the host stored it, and its size (read from the
+// disk without reading the file in).
 std::string WrittenInvoice();
+size_t WrittenInvoiceSize();
 
 }  // namespace bench

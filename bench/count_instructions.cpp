@@ -5,8 +5,9 @@
 //
 //   count_instructions plugin|to_chars|snprintf POSITIONS
 //
-// Prints the positions written, the bytes, the host calls made and the process's peak resident
-// memory, one "key value" a line.
+// Prints the positions written, the bytes, the host calls made, the host blocks still out and
+// the process's peak resident memory, one "key value" a line. The file is never read back, so
+// the peak is the export's.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -36,7 +37,7 @@ __attribute__((noinline)) size_t CountedPluginExport(const bench::BenchDocument&
     bench::CountedRegion counted;
     if (bench::RunExport(document, positions) != 0) return 0;
   }
-  return bench::WrittenInvoice().size();
+  return bench::WrittenInvoiceSize();
 }
 
 template <size_t (*Writer)(const bench::BenchDocument&, int64_t, char*, size_t)>

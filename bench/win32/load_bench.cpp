@@ -1,9 +1,9 @@
 // Load, attach, detach and unload of the real plug-in DLL against an empty DLL with the same
 // three entries, alternately, many times in one process under Wine, against the ZEFIRA.dll test
 // double with the simulated host's call log off (the host's entries do their work, nothing is
-// recorded). Prints the median and the mean of a cycle for each DLL and their difference, the
-// plug-in's own share of a load; the first cycle of each (cold caches, the delay-loaded NOVRT.dll
-// coming in) is shown apart.
+// recorded). Prints the median, mean and minimum of a cycle for each DLL (and the median of each
+// phase) and their differences, the plug-in's own share of a load; the first cycle of each (cold
+// caches, the delay-loaded NOVRT.dll coming in) is shown apart.
 //
 //   load_bench [CYCLES [PLUGIN EMPTY]]     (default 200 cycles of the built DLLs)
 #include <windows.h>
@@ -69,6 +69,10 @@ bool RunCycle(const char* file, Cycle* cycle) {
   return true;
 }
 
+double Minimum(const std::vector<double>& values) {
+  return *std::min_element(values.begin(), values.end());
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -90,21 +94,17 @@ void Report(const char* name, const std::vector<Cycle>& cycles) {
     unload.push_back(cycles[i].unload);
   }
   std::printf("%s_first_us %.1f\n", name, cycles.front().Total());
-  std::printf("%s_median_us %.1f\n%s_mean_us %.1f\n", name, Median(total), name, Mean(total));
+  std::printf("%s_median_us %.1f\n%s_mean_us %.1f\n%s_min_us %.1f\n", name, Median(total), name,
+              Mean(total), name, Minimum(total));
   std::printf("%s_load_median_us %.1f\n%s_calls_median_us %.1f\n%s_unload_median_us %.1f\n",
               name, Median(load), name, Median(calls), name, Median(unload));
 }
 
-double MedianTotal(const std::vector<Cycle>& cycles) {
+// The totals of the cycles after the first.
+std::vector<double> Totals(const std::vector<Cycle>& cycles) {
   std::vector<double> total;
   for (size_t i = 1; i < cycles.size(); ++i) total.push_back(cycles[i].Total());
-  return Median(total);
-}
-
-double MeanTotal(const std::vector<Cycle>& cycles) {
-  std::vector<double> total;
-  for (size_t i = 1; i < cycles.size(); ++i) total.push_back(cycles[i].Total());
-  return Mean(total);
+  return total;
 }
 
 void CountCall(const sim::Call&, void* context) { ++*static_cast<int*>(context); }
@@ -145,7 +145,10 @@ int main(int argc, char** argv) {
   std::printf("host_calls_per_cycle %d\n", hostCalls);
   Report("plugin", plugin);
   Report("empty", empty);
-  std::printf("own_median_us %.1f\nown_mean_us %.1f\n", MedianTotal(plugin) - MedianTotal(empty),
-              MeanTotal(plugin) - MeanTotal(empty));
+  // The minimum is the least disturbed cycle of each on a busy machine.
+  std::printf("own_median_us %.1f\nown_mean_us %.1f\nown_min_us %.1f\n",
+              Median(Totals(plugin)) - Median(Totals(empty)),
+              Mean(Totals(plugin)) - Mean(Totals(empty)),
+              Minimum(Totals(plugin)) - Minimum(Totals(empty)));
   return 0;
 }
