@@ -137,8 +137,18 @@ void WriteDecimal(uint64_t n, char* digits, int32_t length) {
     std::memcpy(end -= 2, kDigitPairs + 2 * (n - rest * 100), 2);
     n = rest;
   }
+  // Four digits a step, then two, then the odd one.
   uint32_t small = static_cast<uint32_t>(n);
-  while (end - digits >= 2) {
+  while (end - digits >= 4) {
+    const uint32_t rest = small / 10000;
+    const uint32_t low = small - rest * 10000;
+    const uint32_t high = low / 100;
+    std::memcpy(end - 2, kDigitPairs + size_t{2} * (low - high * 100), 2);
+    std::memcpy(end - 4, kDigitPairs + size_t{2} * high, 2);
+    end -= 4;
+    small = rest;
+  }
+  if (end - digits >= 2) {
     const uint32_t rest = small / 100;
     std::memcpy(end -= 2, kDigitPairs + size_t{2} * (small - rest * 100), 2);
     small = rest;
@@ -264,21 +274,18 @@ ConvertDigits(double value, int32_t ndigits, DigitRecord* record, char* buffer, 
   if (record == nullptr || buffer == nullptr || size < 2 || !std::isfinite(value)) {
     return -1;
   }
-  bool scientific;
-  int precision;
-  if (record->mode == 'e' && ndigits >= 1) {
-    scientific = true;
-    precision = (ndigits < kMaxSignificantDigits ? ndigits : kMaxSignificantDigits) - 1;
-  } else if (record->mode == 'f' && ndigits >= 0) {
-    scientific = false;
-    precision = ndigits < kMaxFractionDigits ? ndigits : kMaxFractionDigits;
+  const char mode = record->mode;
+  if (mode == 'f' && ndigits >= 0) {
+    // Fixed notation: in integer arithmetic where the scaled value fits (every amount).
+    const int precision = ndigits < kMaxFractionDigits ? ndigits : kMaxFractionDigits;
+    if (!ConvertFixedInteger(Decompose(value), precision, record, buffer, size) &&
+        !ConvertThroughToChars(value, false, precision, record, buffer, size)) {
+      return -1;
+    }
+  } else if (mode == 'e' && ndigits >= 1) {
+    const int precision = (ndigits < kMaxSignificantDigits ? ndigits : kMaxSignificantDigits) - 1;
+    if (!ConvertThroughToChars(value, true, precision, record, buffer, size)) return -1;
   } else {
-    return -1;
-  }
-
-  const bool done =
-      !scientific && ConvertFixedInteger(Decompose(value), precision, record, buffer, size);
-  if (!done && !ConvertThroughToChars(value, scientific, precision, record, buffer, size)) {
     return -1;
   }
   record->sign = std::signbit(value) ? '-' : ' ';

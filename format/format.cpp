@@ -28,7 +28,34 @@ int ConvertForFormat(double value, int32_t ndigits, DigitRecord* record, char* b
 #endif
 }
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // ---- the bounded output -----------------------------------------------------------------------
+
+// Copies a run touching no byte outside it on either side: up to 16 bytes as two overlapping
+// words (most texts of a position are that short), longer runs through memcpy.
+inline void CopyRun(char* to, const char* from, size_t count) {
+  if (count > 16) {
+    std::memcpy(to, from, count);
+  } else if (count >= 8) {
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + count - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + count - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + count - 4, &tail, 4);
+  } else if (count > 0) {
+    const char first = from[0], middle = from[count / 2], last = from[count - 1];
+    to[0] = first;
+    to[count / 2] = middle;
+    to[count - 1] = last;
+  }
+}
 
 // Every write is cut at `end`, where the terminator goes; a run is copied in one step.
 struct Output {
@@ -47,7 +74,7 @@ struct Output {
   }
   void Write(const char* text, size_t count) {
     if (count > Room()) count = Room();
-    std::memcpy(next, text, count);
+    CopyRun(next, text, count);
     next += count;
   }
   // For a short run whose source is readable kWordRun bytes far: copied as one block when the
@@ -492,9 +519,104 @@ void FormatFloat(Output& out, const Directive& directive, double value) {
   LayOutFloat(out, directive, record, precision, sign);
 }
 
-// ---- the format text --------------------------------------------------------------------------
+// ---- the common directives ------------------------------------------------------------------
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// A bare %d: the sign and the digits, straight into the output when its room holds the longest
+// int; through the general path otherwise, so that a short buffer cuts the same bytes.
+void FormatPlainInt(Output& out, int value) {
+  constexpr size_t kLongest = 11;  // -2147483648
+  const uint32_t magnitude =
+      value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+  if (out.Room() < kLongest) {
+    Directive directive;
+    directive.conversion = 'd';
+    FormatInteger(out, directive, magnitude, value < 0, true);
+    return;
+  }
+  const size_t count = magnitude < 10 ? 1 : magnitude < 100 ? 2 : 0;
+  char* next = out.next;
+  if (value < 0) *next++ = '-';
+  if (count == 1) {
+    *next = static_cast<char>('0' + magnitude);
+  } else if (count == 2) {
+    next[0] = static_cast<char>('0' + magnitude / 10);
+    next[1] = static_cast<char>('0' + magnitude % 10);
+  } else {
+    char digits[10];
+    char* const end = digits + sizeof digits;
+    const char* const first = IntegerDigits(magnitude, 'd', end);
+    const size_t length = static_cast<size_t>(end - first);
+    std::memcpy(next, first, length);
+    out.next = next + length;
+    return;
+  }
+  out.next = next + count;
+}
+
+// %.Nf (N one digit) without flags or width, as every amount of an invoice is written: the
+// integer digits and the decimals each copied as one block straight behind the sign, where the
+// room holds both blocks. Anything else (not finite, long, little room) takes the general path.
+void FormatPlainFixed(Output& out, int precision, char conversion, double value) {
+  constexpr size_t kRun = Output::kWordRun;
+  Directive directive;
+  directive.precision = precision;
+  directive.conversion = conversion;
+  if (__builtin_expect(!std::isfinite(value) || out.Room() < 2 * kRun + 2, 0)) {
+    FormatFloat(out, directive, value);
+    return;
+  }
+  // Room for every answer, and a block read never leaves the buffer.
+  char digitBuffer[kDigitBufferSize + kRun];
+  DigitRecord record{};
+  record.mode = 'f';
+  if (ConvertForFormat(value, precision, &record, digitBuffer, kDigitBufferSize) != 0) return;
+  const char sign = record.sign == '-' ? '-' : '\0';
+  const size_t integerDigits = static_cast<size_t>(record.exponent);
+  if (record.length - record.exponent != precision || integerDigits > kRun) {
+    LayOutFloat(out, directive, record, precision, sign);
+    return;
+  }
+  char* next = out.next;
+  if (sign != '\0') *next++ = sign;
+  std::memcpy(next, record.digits, kRun);
+  next += integerDigits;
+  if (precision > 0) *next++ = '.';
+  std::memcpy(next, record.digits + integerDigits, kRun);
+  out.next = next + precision;
+}
+
+// The directives of nearly every line the plug-in writes, without the general reading of flags,
+// width and length: %s, %d, %i and a fixed conversion with a one-digit precision (%.2f). `p` is
+// just past the '%'; on true it is past the letter and the argument is taken; on false nothing
+// was read or written.
+bool FormatCommonDirective(Output& out, const char*& p, va_list& args) {
+  const char letter = *p;
+  if (letter == 's') {
+    const char* const text = va_arg(args, const char*);
+    if (text != nullptr) {
+      out.Write(text, std::strlen(text));
+    } else {
+      Directive directive;
+      directive.conversion = 's';
+      FormatString(out, directive, text);
+    }
+    ++p;
+    return true;
+  }
+  if (letter == 'd' || letter == 'i') {
+    FormatPlainInt(out, va_arg(args, int));
+    ++p;
+    return true;
+  }
+  if (letter == '.' && IsDigit(p[1]) && (p[2] == 'f' || p[2] == 'F')) {
+    FormatPlainFixed(out, p[1] - '0', p[2], va_arg(args, double));
+    p += 3;
+    return true;
+  }
+  return false;
+}
+
+// ---- the format text --------------------------------------------------------------------------
 
 // A decimal number in the format, saturated so that a huge width cannot overflow.
 int ReadNumber(const char*& p) {
@@ -673,6 +795,7 @@ size_t FormatText(char* buffer, size_t size, const char* format, va_list args) {
     p = CopyLiteral(out, p, end);
     if (p == end || out.Full()) break;
     const char* const percent = p++;
+    if (FormatCommonDirective(out, p, values)) continue;
     Directive directive;
     ReadDirective(p, directive, values);
     if (FormatConversion(out, directive, values)) {

@@ -431,6 +431,18 @@ TEST(FormatText, TextsAndCharactersMatchTheCLibrary) {
   }
 }
 
+// A text of every length around the formatter's short-copy sizes (4, 8 and 16 bytes) arrives
+// whole, nothing of its neighbours with it, inside a line and at its start.
+TEST(FormatText, TextsOfEveryShortLengthArriveWhole) {
+  const std::string bytes = "Nazwa towaru \x86\xA2\x92\x98 zbiorczego 0123456789";
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string text = bytes.substr(0, length);
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    EXPECT_EQ(Ours("Nazwa=%s\n", text.c_str()), "Nazwa=" + text + "\n");
+    EXPECT_EQ(Ours("%s|%s", text.c_str(), "x"), text + "|x");
+  }
+}
+
 TEST(FormatText, PercentAndPointersMatchTheCLibrary) {
   for (const char* format : {"100%%", "%%d", "%5%", "%-5%x", "%%%%"}) {
     SCOPED_TRACE(format);
@@ -527,6 +539,13 @@ const CutCase kCutCases[] = {
      }},
     {"floats with padding", "  -1.500|1.250000e+03|0.000   |",
      [](char* b, size_t n) { return FormatTextF(b, n, "%8.3f|%e|%-8.3f|", -1.5, 1250.0, -0.0); }},
+    // %d, %.Nf and %s as an invoice line writes them: cut inside each, where the room no longer
+    // holds the longest int or both digit blocks.
+    {"an invoice line's directives", "Mag=-2147483648|Ilosc=-1.500|Cena=123456.79|Jm=szt.|\n",
+     [](char* b, size_t n) {
+       return FormatTextF(b, n, "Mag=%d|Ilosc=%.3f|Cena=%.2f|Jm=%s|\n", INT_MIN, -1.5,
+                          123456.789, "szt.");
+     }},
     {"long zero runs", "1." + std::string(1100, '0'),
      [](char* b, size_t n) { return FormatTextF(b, n, "%.1100f", 1.0); }},
     {"wide field", std::string(299, ' ') + "x",

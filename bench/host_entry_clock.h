@@ -1,0 +1,69 @@
+// The benchmark host's clock: every host entry the plug-in calls is timed by the host itself,
+// so that an export's wall time splits into the host's share and the plug-in's own. Under
+// callgrind the same scope switches instruction collection off while the host works, so that
+// what callgrind counts is the plug-in's own code only.
+#pragma once
+
+#include <valgrind/callgrind.h>
+#include <x86intrin.h>
+
+#include <cstdint>
+
+namespace bench {
+
+// The clock is the processor's time-stamp counter: a read costs less than half of the
+// system clock's here, and every read shifts the split a little.
+inline uint64_t ClockTicks() { return __rdtsc(); }
+
+struct HostEntryTotals {
+  uint64_t calls = 0;
+  uint64_t ticks = 0;  // inside host entries, between the two clock reads of each call
+};
+
+// Totals since the last ResetHostEntryTotals().
+HostEntryTotals& HostEntryTotalsNow();
+inline void ResetHostEntryTotals() { HostEntryTotalsNow() = HostEntryTotals{}; }
+
+// Whether a CountedRegion is open: only there do host entries switch collection off (and on).
+extern bool g_countingOwnWork;
+
+// Open around one host entry's work. Not reentrant, and need not be: no host entry calls
+// another one.
+class HostEntryScope {
+ public:
+  HostEntryScope() : toggled_(g_countingOwnWork) {
+    if (toggled_) CALLGRIND_TOGGLE_COLLECT;
+    start_ = ClockTicks();
+  }
+  ~HostEntryScope() {
+    const uint64_t stop = ClockTicks();
+    HostEntryTotals& totals = HostEntryTotalsNow();
+    ++totals.calls;
+    totals.ticks += stop - start_;
+    if (toggled_) CALLGRIND_TOGGLE_COLLECT;
+  }
+  HostEntryScope(const HostEntryScope&) = delete;
+  HostEntryScope& operator=(const HostEntryScope&) = delete;
+
+ private:
+  bool toggled_;
+  uint64_t start_;
+};
+
+// Collection on for the plug-in's (or a reference writer's) own work: switched on by the
+// caller, off inside every host entry. A no-op outside valgrind.
+class CountedRegion {
+ public:
+  CountedRegion() {
+    g_countingOwnWork = true;
+    CALLGRIND_TOGGLE_COLLECT;
+  }
+  ~CountedRegion() {
+    CALLGRIND_TOGGLE_COLLECT;
+    g_countingOwnWork = false;
+  }
+  CountedRegion(const CountedRegion&) = delete;
+  CountedRegion& operator=(const CountedRegion&) = delete;
+};
+
+}  // namespace bench
