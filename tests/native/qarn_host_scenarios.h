@@ -187,6 +187,25 @@ inline const std::vector<SettingCase>& SettingCases() {
        {"Zapisano"},
        {"fprintfWin"},
        "1 message shown"},
+      {"every table size from the document: all listed in the report, in table order",
+       "[Host]\nQarn_wyc=brak\nd_dek=2400\nk9=1000\n",
+       {"--report"},
+       1,
+       {"\u2502 TABELA            WE WTYCZCE     W PROGRAMIE          \u2502\n"
+        "\u2502 d_dek                2418           2400              \u2502\n"
+        "\u2502 Qarn_wyc             1890           brak              \u2502\n"
+        "\u2502 k9                   1024           1000              \u2502\n"
+        "\u2502 Qarn_wyc             1890           brak              \u2502\n",
+        "Program wymaga nowszej wtyczki!"},
+       {"Zapisano"},
+       "attach -1 (refused)"},
+      {"d_dek=brak in the document: accepted, listed by --report",
+       "[Host]\nd_dek=brak\nPytaj=1\n",
+       {"--report"},
+       0,
+       {"\u2502 d_dek                2418           brak ", "Zapisano"},
+       {"nowszej wtyczki", "dialog 1194"},
+       "attach 0 \u00B7 action 23 \u2192 0 \u00B7 2 positions written \u00B7 2 messages shown"},
       {"--no-file: the file is written and counted, not shown",
        "",
        {"--no-file"},
