@@ -242,8 +242,9 @@ inline void ExpectSettingOutcome(const SettingCase& c, const Outcome& run, bool 
     EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
   for (const std::string& part : c.notShown) EXPECT_FALSE(Has(run.out, part)) << part;
   EXPECT_TRUE(Has(LastLine(run.out), c.summary)) << LastLine(run.out);
-  EXPECT_EQ(invoiceWritten, !Has(c.summary, "attach -1") && !Has(c.summary, "not loaded"))
-      << "a refused attach, or a plug-in that did not load, writes no file";
+  EXPECT_EQ(invoiceWritten, !Has(c.summary, "attach -1") && !Has(c.summary, "not loaded") &&
+                                !Has(c.summary, "crashed"))
+      << "a refused attach, or a plug-in that did not load or crashed, writes no file";
 }
 
 // ---- malformed documents and options -------------------------------------------------------
@@ -321,6 +322,7 @@ inline std::vector<MalformedOptionCase> MalformedOptionCases(const std::string& 
       {{"--missing", "52028,abc", document}, "after --missing, found \"52028,abc\""},
       {{"--answer", "Maybe", document}, "after --answer, found \"Maybe\""},
       {{"--repeat", "-1", document}, "after --repeat, found \"-1\""},
+      {{"--plugin=", document}, "qarn-host: expected a DLL file after --plugin, found \"\""},
       {{"--engine", "qemu", document},
        "qarn-host: expected native or dll after --engine, found \"qemu\""},
       {{"--trace=1", document}, "qarn-host: --trace takes no value, found \"1\""},
