@@ -186,6 +186,25 @@ inline const std::vector<SettingCase>& SettingCases() {
        {"fprintfWin"},
        {"Zapisano"},
        "1 message shown"},
+      {"every table size from the document: all listed in the report, in table order",
+       "[Host]\nQarn_wyc=brak\nd_dek=2400\nk9=1000\n",
+       {"--report"},
+       1,
+       {"\u2502 TABELA            WE WTYCZCE     W PROGRAMIE          \u2502\n"
+        "\u2502 d_dek                2418           2400              \u2502\n"
+        "\u2502 Qarn_wyc             1890           brak              \u2502\n"
+        "\u2502 k9                   1024           1000              \u2502\n"
+        "\u2502 Qarn_wyc             1890           brak              \u2502\n",
+        "Program wymaga nowszej wtyczki!"},
+       {"Zapisano"},
+       "attach -1 (refused)"},
+      {"d_dek=brak in the document: accepted, listed by --report",
+       "[Host]\nd_dek=brak\nPytaj=1\n",
+       {"--report"},
+       0,
+       {"\u2502 d_dek                2418           brak ", "Zapisano"},
+       {"nowszej wtyczki", "dialog 1194"},
+       "attach 0 \u00B7 action 23 \u2192 0 \u00B7 2 positions written \u00B7 2 messages shown"},
       {"--no-file: the file is written and counted, not shown",
        "",
        {"--no-file"},
@@ -222,8 +241,9 @@ inline void ExpectSettingOutcome(const SettingCase& c, const Outcome& run, bool 
     EXPECT_TRUE(Has(run.out, part)) << part << "\n" << run.out;
   for (const std::string& part : c.notShown) EXPECT_FALSE(Has(run.out, part)) << part;
   EXPECT_TRUE(Has(LastLine(run.out), c.summary)) << LastLine(run.out);
-  EXPECT_EQ(invoiceWritten, !Has(c.summary, "attach -1") && !Has(c.summary, "not loaded"))
-      << "a refused attach, or a plug-in that did not load, writes no file";
+  EXPECT_EQ(invoiceWritten, !Has(c.summary, "attach -1") && !Has(c.summary, "not loaded") &&
+                                !Has(c.summary, "crashed"))
+      << "a refused attach, or a plug-in that did not load or crashed, writes no file";
 }
 
 // ---- malformed documents and options -------------------------------------------------------
@@ -301,6 +321,7 @@ inline std::vector<MalformedOptionCase> MalformedOptionCases(const std::string& 
       {{"--missing", "52028,abc", document}, "after --missing, found \"52028,abc\""},
       {{"--answer", "Maybe", document}, "after --answer, found \"Maybe\""},
       {{"--repeat", "-1", document}, "after --repeat, found \"-1\""},
+      {{"--plugin=", document}, "qarn-host: expected a DLL file after --plugin, found \"\""},
       {{"--engine", "qemu", document},
        "qarn-host: expected native or dll after --engine, found \"qemu\""},
       {{"--trace=1", document}, "qarn-host: --trace takes no value, found \"1\""},

@@ -216,6 +216,36 @@ TEST_F(QarnHostDll, MalformedOptionGivesOneLine) {
   }
 }
 
+// --plugin runs another DLL in the plug-in's place; one that crashes ends the run with a line
+// that names the step, the fault and where it happened, and exit 1.
+TEST_F(QarnHostDll, AnotherPluginAndACrashInIt) {
+  RunSettingCases({
+      {"a plug-in that crashes in its attach",
+       "",
+       {"--plugin", "qarn_host_crashing_plugin.dll"},
+       1,
+       {"(here qarn_host_crashing_plugin.dll in its place)",
+        ", in qarn_host_crashing_plugin.dll+0x"},
+       {"Unhandled exception", "Zapisano", "dialog 1194"},
+       "engine dll \u00B7 crashed in the attach (30001): 0xC0000005 (access violation: write to "
+       "0x00000000) at 0x"},
+      {"a DLL that is not there",
+       "",
+       {"--plugin", "nothing.dll"},
+       1,
+       {"(here nothing.dll in its place)", "(no invoice file was written)"},
+       {},
+       "engine dll \u00B7 not loaded: nothing.dll did not load (error 126)"},
+      {"the plug-in's own DLL by name",
+       "[Host]\nPytaj=1\n",
+       {"--plugin", "qarn_zak_fakt_zbiorcza.dll"},
+       0,
+       {"Zapisano"},
+       {},
+       "attach 0 \u00B7 action 23 \u2192 0 \u00B7 2 positions written"},
+  });
+}
+
 TEST_F(QarnHostDll, TheNativeEngineAskedOfTheDllProgramIsRefused) {
   const Outcome run = Run({"--engine", "native", WriteDocument(kDocument)});
   ExpectRefusal(run, fs::exists(Out()));

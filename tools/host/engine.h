@@ -40,7 +40,11 @@ extern const char kEngineDescription[];
 extern const bool kEngineLoadsDll;
 
 // A fresh engine for one run, set up with the settings that belong to loading (missing host
-// entries, dialog answers). Resets the simulated host: script it afterwards.
-std::unique_ptr<Engine> MakeEngine(const sample::HostSettings& settings);
+// entries, dialog answers) and the DLL to load ("" for the plug-in's own). Resets the simulated
+// host: script it afterwards.
+std::unique_ptr<Engine> MakeEngine(const sample::HostSettings& settings, const std::string& plugin);
+
+// What the run is doing ("the attach (30001)"), for an engine that reports a crash.
+extern const char* g_runStep;
 
 }  // namespace qarn_host

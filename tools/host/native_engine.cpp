@@ -47,7 +47,7 @@ class NativeEngine : public Engine {
 
 }  // namespace
 
-std::unique_ptr<Engine> MakeEngine(const sample::HostSettings&) {
+std::unique_ptr<Engine> MakeEngine(const sample::HostSettings&, const std::string&) {
   return std::make_unique<NativeEngine>();
 }
 

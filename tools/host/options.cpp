@@ -23,6 +23,8 @@ constexpr char kUsage[] =
     "                                         Abort when they run out (engine dll)\n"
     "  --fail-read INDEX                      HostReadRecord of record INDEX fails\n"
     "  --fail-calloc N                        the Nth HostCalloc call answers null\n"
+    "  --plugin FILE                          the DLL to load instead of the plug-in's own\n"
+    "                                         build (engine dll)\n"
     "Run:\n"
     "  --report                               call entry 30008 with 1 after the attach\n"
     "  --repeat N                             cycle the document's records until N positions\n"
@@ -155,6 +157,12 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     } else if (option == "--fail-calloc") {
       if (!sample::ParseWholeNumber(value, 1, kMaxIndex, &number, &expected)) return bad();
       options->failCalloc = static_cast<int32_t>(number);
+    } else if (option == "--plugin") {
+      if (value.empty()) {
+        expected = "a DLL file";
+        return bad();
+      }
+      options->plugin = value;
     } else if (option == "--repeat") {
       if (!sample::ParseWholeNumber(value, 0, kMaxIndex, &number, &expected)) return bad();
       options->repeat = static_cast<int32_t>(number);

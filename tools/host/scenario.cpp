@@ -20,6 +20,9 @@
 #include "tools/host/qarn_host.h"
 
 namespace qarn_host {
+
+const char* g_runStep = "the run";
+
 namespace {
 
 constexpr char kPositionHeader[] = "[Poz";
@@ -209,11 +212,18 @@ bool CheckEngine(const Options& options, const sample::HostSettings& host, std::
                                     : host.answersAt + ": Odpowiedzi=" + why;
     return false;
   }
+  if (!options.plugin.empty()) {
+    *error = program +
+             "--plugin needs engine dll: the native engine loads no DLL (tools/qarn-host "
+             "--engine dll)";
+    return false;
+  }
   return true;
 }
 
 std::string FirstLine(const Options& options) {
   std::string line = std::string("engine ") + kEngineName + ": " + kEngineDescription;
+  if (!options.plugin.empty()) line += " (here " + options.plugin + " in its place)";
   if (!options.engineReason.empty()) line += ", because " + options.engineReason;
   line += ".";
   if (!kEngineLoadsDll) {
@@ -307,7 +317,7 @@ int RunQarnHost(const std::vector<std::string>& arguments, std::ostream& out, st
   }
 
   // The run. The engine comes first: it resets the simulated host, which is then scripted.
-  std::unique_ptr<Engine> engine = MakeEngine(document.host);
+  std::unique_ptr<Engine> engine = MakeEngine(document.host, options.plugin);
   sim::HostModel& host = sim::Host();
   sample::ScriptHost(document);
   host.SetDocumentRecordCount(recordCount);
@@ -323,6 +333,7 @@ int RunQarnHost(const std::vector<std::string>& arguments, std::ostream& out, st
 
   out << FirstLine(options) << '\n';
   std::string loadFailure;
+  g_runStep = "the load";
   const bool loaded = engine->Load(&loadFailure);
   for (const PlatformBox& box : engine->PlatformBoxes()) DrawPlatformBox(screen, box);
   std::string summary = std::string("engine ") + kEngineName;
@@ -331,16 +342,20 @@ int RunQarnHost(const std::vector<std::string>& arguments, std::ostream& out, st
     summary += kSeparator + std::string("not loaded: ") + loadFailure;
   } else {
     char name[kPluginNameSize] = {};
+    g_runStep = "the attach (30001)";
     attached = engine->Attach(name);
+    g_runStep = "the report (30008)";
     if (options.report) engine->Report(1);
     summary += kSeparator + std::string("attach ") + std::to_string(attached) +
                (attached == 0 ? "" : " (refused)");
     if (attached == 0) {
+      g_runStep = "document action 23";
       summary +=
           kSeparator + std::string("action 23 \u2192 ") + std::to_string(RunAction23(recordCount));
     } else {
       summary += kSeparator + std::string("action 23 not run");
     }
+    g_runStep = "the detach (30001)";
     engine->Detach();
   }
   host.SetCallObserver(nullptr, nullptr);
