@@ -32,6 +32,9 @@ TEST(SampleDocumentUnderWine, InvoiceFileIsTheExpectedBytesWithCrLf) {
   plugin_host::PluginHost host;
   ASSERT_TRUE(host.Load("qarn_zak_fakt_zbiorcza.dll")) << host.LoadError();
   sample::ScriptHost(document);
+  // A directory of its own: other Wine tests may run beside this one and write the same file.
+  CreateDirectoryA("sample_document_files", nullptr);
+  sim::Host().SetFileDirectory("sample_document_files");
   char name[kPluginNameSize] = {};
   ASSERT_EQ(host.Attach(&host, name), 0);
 
