@@ -29,9 +29,9 @@ namespace doc = document_record;
 std::string RecordText(const std::vector<unsigned char>& record, size_t begin, size_t end) {
   const unsigned char* first = record.data() + begin;
   const void* nul = std::memchr(first, '\0', end - begin);
-  const size_t length =
-      nul != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - first)
-                     : end - begin;
+  const size_t length = nul != nullptr
+                            ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - first)
+                            : end - begin;
   return std::string(reinterpret_cast<const char*>(first), length);
 }
 
@@ -68,8 +68,8 @@ void ResolvePrices(const sample::Document& document, const std::vector<unsigned 
 
 const std::string& ScratchDirectory() {
   static const std::string directory = [] {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("qarn-bench-" + std::to_string(::getpid()));
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("qarn-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path);
     std::atexit([] {
       std::error_code ignored;
@@ -108,8 +108,8 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
     values.unit = sim::MazoviaToWindows1250(RecordText(record, doc::kUnit, doc::kUnitEnd));
     values.classification = sim::MazoviaToWindows1250(
         RecordText(record, doc::kClassification, doc::kClassificationEnd));
-    const char* vat = host.VatText(0, 0, reinterpret_cast<const uint16_t*>(bytes + doc::kVatCode),
-                                   'S');
+    const char* vat =
+        host.VatText(0, 0, reinterpret_cast<const uint16_t*>(bytes + doc::kVatCode), 'S');
     values.vat = sim::MazoviaToWindows1250(vat != nullptr ? vat : "");
     values.quantity = ReadAt<int32_t>(bytes, doc::kQuantity);
     values.discount = ReadAt<double>(bytes, doc::kDiscount);
@@ -127,9 +127,9 @@ int32_t RecordCountFor(const BenchDocument& document, int64_t positions) {
   const int64_t perCycle = static_cast<int64_t>(document.cycle.size());
   const int64_t cycles = (positions - 1) / perCycle;
   const int64_t rest = positions - cycles * perCycle;  // 1 to perCycle
-  const int64_t total = cycles * static_cast<int64_t>(document.recordsPerCycle) +
-                        static_cast<int64_t>(document.positionRecords[static_cast<size_t>(rest - 1)]) +
-                        1;
+  const int64_t total =
+      cycles * static_cast<int64_t>(document.recordsPerCycle) +
+      static_cast<int64_t>(document.positionRecords[static_cast<size_t>(rest - 1)]) + 1;
   if (total > INT32_MAX) Fail("too many positions for the host's 32-bit record count");
   return static_cast<int32_t>(total);
 }
@@ -149,8 +149,7 @@ std::string WrittenInvoice() { return sim::Host().FileBytes(kInvoiceFileName); }
 
 size_t WrittenInvoiceSize() {
   std::error_code error;
-  const uintmax_t size =
-      std::filesystem::file_size(sim::Host().FilePath(kInvoiceFileName), error);
+  const uintmax_t size = std::filesystem::file_size(sim::Host().FilePath(kInvoiceFileName), error);
   return error ? 0 : static_cast<size_t>(size);
 }
 

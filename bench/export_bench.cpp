@@ -227,8 +227,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
   if (!ReferenceBytesMatch()) return 1;
-  std::fprintf(stderr, "bench: %.3f clock ticks a nanosecond; %.1f ticks of each host call land "
-               "outside its measured interval\n", TicksPerNanosecond(), ScopeTicksOutside());
+  std::fprintf(stderr,
+               "bench: %.3f clock ticks a nanosecond; %.1f ticks of each host call land "
+               "outside its measured interval\n",
+               TicksPerNanosecond(), ScopeTicksOutside());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -2,7 +2,8 @@
 // built on std::to_chars into one buffer, one on snprintf. They take the positions' values
 // already resolved (texts in Windows-1250) and write the whole file into one buffer; an amount
 // exactly halfway between two printable results is moved a step away from zero first, so that
-// the library's correct rounding gives the invoice's half-away-from-zero result. The benchmarks check their bytes equal to the plug-in's file.
+// the library's correct rounding gives the invoice's half-away-from-zero result. The benchmarks
+// check their bytes equal to the plug-in's file.
 #pragma once
 
 #include <cstddef>

@@ -267,21 +267,14 @@ __attribute__((noinline)) bool ConvertThroughToChars(double value, bool scientif
   return true;
 }
 
-}  // namespace
-
-extern "C" QARN_HOT_PATCHABLE QARN_REAL_ENTRY int HOST_CDECL
-ConvertDigits(double value, int32_t ndigits, DigitRecord* record, char* buffer, int32_t size) {
-  if (record == nullptr || buffer == nullptr || size < 2 || !std::isfinite(value)) {
-    return -1;
-  }
+// Everything but the fixed notation that integer arithmetic answers: apart, so that the
+// routine's own entry stays small for the amounts.
+__attribute__((noinline)) int ConvertGeneral(double value, int32_t ndigits, DigitRecord* record,
+                                             char* buffer, int32_t size) {
   const char mode = record->mode;
   if (mode == 'f' && ndigits >= 0) {
-    // Fixed notation: in integer arithmetic where the scaled value fits (every amount).
     const int precision = ndigits < kMaxFractionDigits ? ndigits : kMaxFractionDigits;
-    if (!ConvertFixedInteger(Decompose(value), precision, record, buffer, size) &&
-        !ConvertThroughToChars(value, false, precision, record, buffer, size)) {
-      return -1;
-    }
+    if (!ConvertThroughToChars(value, false, precision, record, buffer, size)) return -1;
   } else if (mode == 'e' && ndigits >= 1) {
     const int precision = (ndigits < kMaxSignificantDigits ? ndigits : kMaxSignificantDigits) - 1;
     if (!ConvertThroughToChars(value, true, precision, record, buffer, size)) return -1;
@@ -291,4 +284,21 @@ ConvertDigits(double value, int32_t ndigits, DigitRecord* record, char* buffer, 
   record->sign = std::signbit(value) ? '-' : ' ';
   record->digits = buffer;
   return 0;
+}
+
+}  // namespace
+
+extern "C" QARN_HOT_PATCHABLE QARN_REAL_ENTRY int HOST_CDECL
+ConvertDigits(double value, int32_t ndigits, DigitRecord* record, char* buffer, int32_t size) {
+  if (record == nullptr || buffer == nullptr || size < 2 || !std::isfinite(value)) {
+    return -1;
+  }
+  // Fixed notation in integer arithmetic where the scaled value fits (every amount).
+  if (record->mode == 'f' && ndigits >= 0 &&
+      ConvertFixedInteger(Decompose(value), ndigits, record, buffer, size)) {
+    record->sign = std::signbit(value) ? '-' : ' ';
+    record->digits = buffer;
+    return 0;
+  }
+  return ConvertGeneral(value, ndigits, record, buffer, size);
 }

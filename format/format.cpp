@@ -105,15 +105,20 @@ size_t FirstPercent(uint64_t word) {
 }
 
 // Copies the format's text from `p` up to the next '%' (or `end`) and returns where it stopped.
-// Eight bytes at a time while the format and the output both have eight to spare: each word is
-// stored whole, and the output moves on only past its literal part; a shorter rest (often just
-// the line feed) byte by byte.
+// A line's closing line feed first; then eight bytes at a time while the format and the output
+// both have eight to spare: each word is stored whole, and the output moves on only past its
+// literal part; a shorter rest byte by byte.
 const char* CopyLiteral(Output& out, const char* p, const char* end) {
   constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
   constexpr size_t kWord = 8;
   // Locals, not `out.next`: a store of a char could otherwise alias the pointer itself.
   char* next = out.next;
   char* const last = out.end;
+  if (end - p == 1 && *p != '%' && next != last) {
+    *next = *p;  // a line's closing line feed
+    out.next = next + 1;
+    return end;
+  }
   if (kLittleEndian) {
     while (static_cast<size_t>(end - p) >= kWord && static_cast<size_t>(last - next) >= kWord) {
       uint64_t word;
@@ -127,11 +132,6 @@ const char* CopyLiteral(Output& out, const char* p, const char* end) {
       next += kWord;
       p += kWord;
     }
-  }
-  if (end - p == 1 && *p != '%' && next != last) {
-    *next = *p;  // a line's closing line feed
-    out.next = next + 1;
-    return end;
   }
   const size_t room = static_cast<size_t>(last - next);
   const char* const stop = static_cast<size_t>(end - p) < room ? end : p + room;

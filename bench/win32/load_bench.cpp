@@ -96,8 +96,8 @@ void Report(const char* name, const std::vector<Cycle>& cycles) {
   std::printf("%s_first_us %.1f\n", name, cycles.front().Total());
   std::printf("%s_median_us %.1f\n%s_mean_us %.1f\n%s_min_us %.1f\n", name, Median(total), name,
               Mean(total), name, Minimum(total));
-  std::printf("%s_load_median_us %.1f\n%s_calls_median_us %.1f\n%s_unload_median_us %.1f\n",
-              name, Median(load), name, Median(calls), name, Median(unload));
+  std::printf("%s_load_median_us %.1f\n%s_calls_median_us %.1f\n%s_unload_median_us %.1f\n", name,
+              Median(load), name, Median(calls), name, Median(unload));
 }
 
 // The totals of the cycles after the first.

@@ -543,8 +543,8 @@ const CutCase kCutCases[] = {
     // holds the longest int or both digit blocks.
     {"an invoice line's directives", "Mag=-2147483648|Ilosc=-1.500|Cena=123456.79|Jm=szt.|\n",
      [](char* b, size_t n) {
-       return FormatTextF(b, n, "Mag=%d|Ilosc=%.3f|Cena=%.2f|Jm=%s|\n", INT_MIN, -1.5,
-                          123456.789, "szt.");
+       return FormatTextF(b, n, "Mag=%d|Ilosc=%.3f|Cena=%.2f|Jm=%s|\n", INT_MIN, -1.5, 123456.789,
+                          "szt.");
      }},
     {"long zero runs", "1." + std::string(1100, '0'),
      [](char* b, size_t n) { return FormatTextF(b, n, "%.1100f", 1.0); }},
