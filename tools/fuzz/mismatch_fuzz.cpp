@@ -66,7 +66,9 @@ void CheckListEqualsModel(const char* after) {
   if (walked != g_model) {
     std::string detail = after;
     detail += "\n list: ";
-    for (TableSizeNode* node : walked) detail += std::to_string(node - kNodes[0]) + " ";
+    for (TableSizeNode* node : walked) {
+      detail += std::to_string(std::find(kNodes, kNodes + kNodeCount, node) - kNodes) + " ";
+    }
     Fail("the list differs from the model", detail);
   }
 }
