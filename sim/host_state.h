@@ -120,9 +120,9 @@ struct MemoryBlocks {
   int callocCalls = 0;
   int failCallocAt = 0;
   std::set<void*> blocks;
-  bool recycle = false;                              // RecycleBlocks
-  std::vector<std::pair<size_t, void*>> spare;       // freed blocks kept, by size, oldest first
-  std::map<void*, size_t> sizes;                     // of the blocks out
+  bool recycle = false;                         // RecycleBlocks
+  std::vector<std::pair<size_t, void*>> spare;  // freed blocks kept, by size, oldest first
+  std::map<void*, size_t> sizes;                // of the blocks out
 
   void Reset();  // frees every block still out
 };

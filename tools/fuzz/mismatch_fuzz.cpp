@@ -35,7 +35,7 @@ using fuzz::Input;
 TableSizeNode g_extraNodes[2] = {};
 std::string g_extraNames[2];
 
-TableSizeNode* const kNodes[] = {&g_dDekNode, &g_documentNode, &g_k9Node,
+TableSizeNode* const kNodes[] = {&g_dDekNode, &g_documentNode,  &g_k9Node,
                                  &g_hookNode, &g_extraNodes[0], &g_extraNodes[1]};
 constexpr size_t kNodeCount = sizeof kNodes / sizeof kNodes[0];
 
@@ -241,12 +241,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TableSizeNode* node = kNodes[(op >> 3) % kNodeCount];
     const char* what = "";
     switch (op % 6) {
-      case 0: Attach(in); what = "attach"; break;
-      case 1: RestoreDocumentHandler(); what = "detach"; break;
-      case 2: Refill(in, node); what = "refill"; break;
-      case 3: StaleAppend(in, node); what = "stale append"; break;
-      case 4: SetModulePath(in); what = "module path"; break;
-      default: CheckReport(); what = "report"; break;
+      case 0:
+        Attach(in);
+        what = "attach";
+        break;
+      case 1:
+        RestoreDocumentHandler();
+        what = "detach";
+        break;
+      case 2:
+        Refill(in, node);
+        what = "refill";
+        break;
+      case 3:
+        StaleAppend(in, node);
+        what = "stale append";
+        break;
+      case 4:
+        SetModulePath(in);
+        what = "module path";
+        break;
+      default:
+        CheckReport();
+        what = "report";
+        break;
     }
     CheckListEqualsModel(what);
   }
