@@ -17,7 +17,10 @@
 #include "sim/host_model.h"
 #include "sim/host_state.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+// Kept blocks are poisoned where AddressSanitizer's runtime is in the program: when this file
+// is built with it, or when a build that links it says so (the fuzz targets build the model
+// without the instrumentation, for speed).
+#if defined(__SANITIZE_ADDRESS__) || defined(QARN_SIM_POISON_KEPT_BLOCKS)
 #define SIM_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -26,8 +29,8 @@
 #endif
 #if defined(SIM_ASAN)
 #include <sanitizer/asan_interface.h>
-#define SIM_POISON(block, size) ASAN_POISON_MEMORY_REGION(block, size)
-#define SIM_UNPOISON(block, size) ASAN_UNPOISON_MEMORY_REGION(block, size)
+#define SIM_POISON(block, size) __asan_poison_memory_region(block, size)
+#define SIM_UNPOISON(block, size) __asan_unpoison_memory_region(block, size)
 #else
 #define SIM_POISON(block, size) ((void)(block), (void)(size))
 #define SIM_UNPOISON(block, size) ((void)(block), (void)(size))

@@ -194,10 +194,9 @@ struct NoMemoryCase {
 // and the caller learns that the line is not in the file.
 TEST_F(FprintfWinTest, NoBlockShowsTheMessageWritesNothingAndSaysSo) {
   const NoMemoryCase cases[] = {
-      {"no formatting block", 1,
-       {kOrdHostCalloc, kOrdHostErrorMessage},
-       {1, kFormatBlockSize}},
-      {"no conversion block", 2,
+      {"no formatting block", 1, {kOrdHostCalloc, kOrdHostErrorMessage}, {1, kFormatBlockSize}},
+      {"no conversion block",
+       2,
        {kOrdHostCalloc, kOrdHostCalloc, kOrdHostErrorMessage, kOrdHostFree},
        {1, 11}},  // "Nazwa=abc\n" and its NUL
   };

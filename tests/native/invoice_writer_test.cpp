@@ -304,8 +304,9 @@ TEST_F(InvoiceWriterTest, LineWithoutHostMemoryEndsTheRunWithoutTheSuccessMessag
     EXPECT_EQ(host.Ordinals(), stopped_run::Calls(c));
     const std::vector<sim::Call> errors = host.CallsTo(kOrdHostErrorMessage);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].texts, std::vector<std::string>{sim::Utf8ToMazovia(
-                                   "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
+    EXPECT_EQ(errors[0].texts,
+              std::vector<std::string>{sim::Utf8ToMazovia(
+                  "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
     EXPECT_TRUE(host.CallsTo(kOrdHostMessage).empty()) << "no message of success or of a read";
     EXPECT_EQ(host.CallsTo(kOrdHostReadRecord).size(), static_cast<size_t>(c.position));
     EXPECT_EQ(host.OutstandingBlocks(), 0);

@@ -3,9 +3,8 @@
 // first, second or a later call of a position. The run ends at that line: the host sees exactly
 // the calls of such a run, the memory message and no message of success, every block it handed
 // out comes back, and the file ends with the last line that was written (CRLF line ends).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -66,8 +65,8 @@ std::string ExpectedFile(const stopped_run::Case& c) {
 TEST(InvoiceMemoryFailureUnderWine, RunEndsAtTheLineWithoutMemoryAndClaimsNoSuccess) {
   char temporary[MAX_PATH];
   GetTempPathA(sizeof temporary, temporary);
-  const std::string directory = std::string(temporary) + "qarn_memory_failure_" +
-                                std::to_string(GetCurrentProcessId());
+  const std::string directory =
+      std::string(temporary) + "qarn_memory_failure_" + std::to_string(GetCurrentProcessId());
   ASSERT_TRUE(CreateDirectoryA(directory.c_str(), nullptr)) << GetLastError();
 
   for (const stopped_run::Case& c : stopped_run::Cases()) {
@@ -101,8 +100,9 @@ TEST(InvoiceMemoryFailureUnderWine, RunEndsAtTheLineWithoutMemoryAndClaimsNoSucc
     EXPECT_EQ(model.Ordinals(), expected);
     const std::vector<sim::Call> errors = model.CallsTo(kOrdHostErrorMessage);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].texts, std::vector<std::string>{sim::Utf8ToMazovia(
-                                   "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
+    EXPECT_EQ(errors[0].texts,
+              std::vector<std::string>{sim::Utf8ToMazovia(
+                  "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
     EXPECT_TRUE(model.CallsTo(kOrdHostMessage).empty());
     EXPECT_EQ(model.OutstandingBlocks(), 0);
     EXPECT_EQ(model.FileBytes(kInvoiceFileName), ExpectedFile(c));

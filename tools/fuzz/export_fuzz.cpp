@@ -98,9 +98,18 @@ double SpecialDouble(Input& in) {
 }
 
 int32_t SpecialInt(Input& in) {
-  const int32_t kTable[] = {0,     1,    -1,    std::numeric_limits<int32_t>::min(),
-                            std::numeric_limits<int32_t>::max(), 1000, -1000, 1500,
-                            -2000, 65535, 32768, -32768};
+  const int32_t kTable[] = {0,
+                            1,
+                            -1,
+                            std::numeric_limits<int32_t>::min(),
+                            std::numeric_limits<int32_t>::max(),
+                            1000,
+                            -1000,
+                            1500,
+                            -2000,
+                            65535,
+                            32768,
+                            -32768};
   const uint8_t choice = in.Byte();
   if (choice < sizeof kTable / sizeof kTable[0]) return kTable[choice];
   return static_cast<int32_t>(in.Word32());
@@ -150,14 +159,30 @@ std::vector<unsigned char> ReadRecordBytes(Input& in, size_t size) {
           break;
         }
         switch (in.Byte() % 8) {
-          case 0: WriteAt(record.data(), doc::kNetPrice, SpecialDouble(in)); break;
-          case 1: WriteAt(record.data(), doc::kGrossPrice, SpecialDouble(in)); break;
-          case 2: WriteAt(record.data(), doc::kQuantity, SpecialInt(in)); break;
-          case 3: WriteAt(record.data(), doc::kDiscount, SpecialDouble(in)); break;
-          case 4: WriteAt(record.data(), doc::kVatCode, static_cast<uint16_t>(in.Byte() % 4)); break;
-          case 5: WriteAt(record.data(), doc::kWarehouse, static_cast<int16_t>(SpecialInt(in))); break;
-          case 6: WriteAt(record.data(), doc::kArticleKey, static_cast<uint16_t>(SpecialInt(in))); break;
-          default: WriteAt(record.data(), doc::kValue, SpecialDouble(in)); break;
+          case 0:
+            WriteAt(record.data(), doc::kNetPrice, SpecialDouble(in));
+            break;
+          case 1:
+            WriteAt(record.data(), doc::kGrossPrice, SpecialDouble(in));
+            break;
+          case 2:
+            WriteAt(record.data(), doc::kQuantity, SpecialInt(in));
+            break;
+          case 3:
+            WriteAt(record.data(), doc::kDiscount, SpecialDouble(in));
+            break;
+          case 4:
+            WriteAt(record.data(), doc::kVatCode, static_cast<uint16_t>(in.Byte() % 4));
+            break;
+          case 5:
+            WriteAt(record.data(), doc::kWarehouse, static_cast<int16_t>(SpecialInt(in)));
+            break;
+          case 6:
+            WriteAt(record.data(), doc::kArticleKey, static_cast<uint16_t>(SpecialInt(in)));
+            break;
+          default:
+            WriteAt(record.data(), doc::kValue, SpecialDouble(in));
+            break;
         }
         break;
       }
@@ -193,12 +218,15 @@ Scenario ReadScenario(Input& in) {
   Scenario s;
   const uint8_t setup = in.Byte();
   switch (setup & 3) {
-    case 2: s.k9 = K9Table::kMissing; break;
+    case 2:
+      s.k9 = K9Table::kMissing;
+      break;
     case 3:
       s.k9 = K9Table::kOtherSize;
       s.k9Size = static_cast<int16_t>(in.Word16());
       break;
-    default: break;
+    default:
+      break;
   }
   if ((setup & 0x04) != 0) s.failingRead = static_cast<int8_t>(in.Byte());
   if ((setup & 0x08) != 0) s.failingCalloc = 1 + in.Word16() % 600;
@@ -218,9 +246,15 @@ Scenario ReadScenario(Input& in) {
   // The count: the records' number, near it, or any value up to a few beyond them.
   const uint8_t countShape = in.Byte();
   switch (countShape % 4) {
-    case 0: s.count = static_cast<int32_t>(records); break;
-    case 1: s.count = static_cast<int32_t>(records) - countShape / 4 % 4; break;
-    case 2: s.count = static_cast<int32_t>(records) + countShape / 4 % 16; break;
+    case 0:
+      s.count = static_cast<int32_t>(records);
+      break;
+    case 1:
+      s.count = static_cast<int32_t>(records) - countShape / 4 % 4;
+      break;
+    case 2:
+      s.count = static_cast<int32_t>(records) + countShape / 4 % 16;
+      break;
     default: {
       const int32_t raw = static_cast<int32_t>(in.Word32());
       s.count = raw < 0 ? raw : raw % 40;
@@ -257,26 +291,28 @@ struct Message {
 struct Expected {
   bool fileWritten = true;
   std::string file;
-  std::vector<Message> messages;  // HostMessage, in order
+  std::vector<Message> messages;    // HostMessage, in order
   std::vector<std::string> errors;  // HostErrorMessage, in order
   std::vector<int64_t> reads;       // record indices
   std::vector<std::vector<int64_t>> steps;
   std::vector<std::pair<int64_t, double>> grossPriceOf;  // HostGrossPrice's VAT code and net
-                                                          // price, in order
-  int lookups = 0;                   // searches of k9 (HostFindRecord calls)
-  bool blockCutShort = false;        // the last block stops at a line without memory
-  bool strayLineFeed = false;        // a text of the file holds a line feed of its own
+                                                         // price, in order
+  int lookups = 0;                                       // searches of k9 (HostFindRecord calls)
+  bool blockCutShort = false;  // the last block stops at a line without memory
+  bool strayLineFeed = false;  // a text of the file holds a line feed of its own
 };
 
 // The texts in the plug-in's code page (Mazovia), as the user reads them in UTF-8.
-const std::string kSaved = sim::Utf8ToMazovia("Zapisano fakturę do pliku qarn_zak_fakt_zbiorcza.txt");
-const std::string kReadFailed = sim::Utf8ToMazovia(
-    "Błąd od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!\nOperacja niekompletna");
+const std::string kSaved =
+    sim::Utf8ToMazovia("Zapisano fakturę do pliku qarn_zak_fakt_zbiorcza.txt");
+const std::string kReadFailed =
+    sim::Utf8ToMazovia("Błąd od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!\nOperacja niekompletna");
 const std::string kNoMemory =
     sim::Utf8ToMazovia("Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin");
 const std::string kOpenFailed = sim::Utf8ToMazovia("Nie udało się zapisać faktury do pliku");
 const std::string kDiskError = sim::Utf8ToMazovia(
-    "\x01" "cBłąd nr 2 operacji dyskowej w _ZewMagazynWprowadz!\nOperacja niekompletna!\x01");
+    "\x01"
+    "cBłąd nr 2 operacji dyskowej w _ZewMagazynWprowadz!\nOperacja niekompletna!\x01");
 
 std::string Text(const std::vector<unsigned char>& record, size_t begin, size_t end) {
   std::string text;
@@ -301,9 +337,10 @@ class Oracle {
     std::string date = s_.today ? *s_.today : std::string("2026-12-11");
     date = date.substr(0, std::min<size_t>(date.find('\0'), 11));
     Stray(date);
-    e_.file = "[Info]\nProgram=KORVANT QARN_ZAK_FAKT_ZBIORCZA\nKodowanie=Windows 1250\n"
-              "[Dokument]\nRejestr=FakturySpr\nSymbolKontrahenta=Import\nTypDok=1\nDataSprzed=" +
-              date + "\nDataWyst=" + date + "\n\n[ZawartoscDokumentu]\n";
+    e_.file =
+        "[Info]\nProgram=KORVANT QARN_ZAK_FAKT_ZBIORCZA\nKodowanie=Windows 1250\n"
+        "[Dokument]\nRejestr=FakturySpr\nSymbolKontrahenta=Import\nTypDok=1\nDataSprzed=" +
+        date + "\nDataWyst=" + date + "\n\n[ZawartoscDokumentu]\n";
 
     std::vector<unsigned char> buffer(doc::kSize, 0);  // table 112's buffer after the reset
     int position = 1;
@@ -441,7 +478,8 @@ bool IsNumber(const std::string& text, int decimals) {
   if (text == "nan" || text == "-nan" || text == "inf" || text == "-inf") return true;
   size_t i = text[0] == '-' ? 1 : 0;
   const size_t point = text.find('.');
-  if (point == std::string::npos || point == i || text.size() - point - 1 != static_cast<size_t>(decimals)) {
+  if (point == std::string::npos || point == i ||
+      text.size() - point - 1 != static_cast<size_t>(decimals)) {
     return false;
   }
   for (; i < text.size(); ++i) {
@@ -463,16 +501,20 @@ void CheckStructure(const std::string& file, const Expected& e) {
     lines.push_back(file.substr(start, end - start));
     start = end + 1;
   }
-  const char* const kHeader[] = {"[Info]", "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA",
-                                 "Kodowanie=Windows 1250", "[Dokument]", "Rejestr=FakturySpr",
-                                 "SymbolKontrahenta=Import", "TypDok=1"};
+  const char* const kHeader[] = {"[Info]",
+                                 "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA",
+                                 "Kodowanie=Windows 1250",
+                                 "[Dokument]",
+                                 "Rejestr=FakturySpr",
+                                 "SymbolKontrahenta=Import",
+                                 "TypDok=1"};
   CheckOr(lines.size() >= 11, "the fixed blocks are short", [&] { return Shown(file); });
   for (size_t i = 0; i < 7; ++i) Check(lines[i] == kHeader[i], "a fixed line differs", lines[i]);
   Check(lines[7].rfind("DataSprzed=", 0) == 0 && lines[8].rfind("DataWyst=", 0) == 0 &&
             lines[7].substr(11) == lines[8].substr(9),
         "the two date lines differ", lines[7] + " / " + lines[8]);
   Check(lines[9].empty() && lines[10] == "[ZawartoscDokumentu]", "the content line is wrong");
-  const char* const kKeys[] = {"Nazwa=", "Symbol=", "Jm=",         "Ilosc=",       "PKWIU=",
+  const char* const kKeys[] = {"Nazwa=", "Symbol=", "Jm=",        "Ilosc=",      "PKWIU=",
                                "Rabat=", "Vat=",    "CenaNetto=", "CenaBrutto=", "Mag="};
   int position = 0;
   for (size_t at = 11; at < lines.size(); at += 11) {
@@ -487,11 +529,13 @@ void CheckStructure(const std::string& file, const Expected& e) {
       Check(line.rfind(kKeys[k], 0) == 0, "a key is out of place", line);
       const std::string value = line.substr(std::strlen(kKeys[k]));
       if (k == 3) Check(IsNumber(value, 3), "Ilosc is no number with three decimals", line);
-      if (k == 5 || k == 7 || k == 8) Check(IsNumber(value, 2), "not a number with two decimals", line);
+      if (k == 5 || k == 7 || k == 8)
+        Check(IsNumber(value, 2), "not a number with two decimals", line);
       if (k == 9) {
         char* end = nullptr;
         const long mag = std::strtol(value.c_str(), &end, 10);
-        Check(!value.empty() && *end == '\0' && mag >= -32768 && mag <= 32767, "Mag is no int16", line);
+        Check(!value.empty() && *end == '\0' && mag >= -32768 && mag <= 32767, "Mag is no int16",
+              line);
       }
     }
   }
@@ -536,10 +580,12 @@ void CheckForwarded(const Scenario& s, int32_t result) {
 void CheckRun(const Scenario& s, const Expected& e, int32_t result) {
   sim::HostModel& host = sim::Host();
   Check(result == 0, "action 23 answered other than 0");
-  Check(host.CallsTo(sim::HostModel::kHandlerOrdinal).empty(), "action 23 reached the host's handler");
+  Check(host.CallsTo(sim::HostModel::kHandlerOrdinal).empty(),
+        "action 23 reached the host's handler");
 
   std::vector<std::string> errors;
-  for (const sim::Call& call : host.CallsTo(kOrdHostErrorMessage)) errors.push_back(call.texts.at(0));
+  for (const sim::Call& call : host.CallsTo(kOrdHostErrorMessage))
+    errors.push_back(call.texts.at(0));
   Check(errors == e.errors, "HostErrorMessage differs");
   std::vector<Message> messages;
   for (const sim::Call& call : host.CallsTo(kOrdHostMessage)) {
@@ -553,9 +599,8 @@ void CheckRun(const Scenario& s, const Expected& e, int32_t result) {
   if (!e.fileWritten) {
     const std::vector<unsigned> ordinals = host.Ordinals();
     const auto open = std::find(ordinals.begin(), ordinals.end(), kOrdHostFileOpen);
-    Check(open != ordinals.end() &&
-              std::vector<unsigned>(open + 1, ordinals.end()) ==
-                  std::vector<unsigned>{kOrdHostErrorMessage},
+    Check(open != ordinals.end() && std::vector<unsigned>(open + 1, ordinals.end()) ==
+                                        std::vector<unsigned>{kOrdHostErrorMessage},
           "a failed open did more than tell the user");
     return;
   }
@@ -564,9 +609,9 @@ void CheckRun(const Scenario& s, const Expected& e, int32_t result) {
     size_t at = 0;
     while (at < file.size() && at < e.file.size() && file[at] == e.file[at]) ++at;
     const size_t from = at > 200 ? at - 200 : 0;
-    Fail("the file differs from the oracle's",
-         "at byte " + std::to_string(at) + "\n got      " + Shown(file.substr(from, 400)) +
-             "\n expected " + Shown(e.file.substr(from, 400)));
+    Fail("the file differs from the oracle's", "at byte " + std::to_string(at) + "\n got      " +
+                                                   Shown(file.substr(from, 400)) + "\n expected " +
+                                                   Shown(e.file.substr(from, 400)));
   }
   if (!e.strayLineFeed) CheckStructure(file, e);
 

@@ -35,7 +35,7 @@ using fuzz::Input;
 TableSizeNode g_extraNodes[2] = {};
 std::string g_extraNames[2];
 
-TableSizeNode* const kNodes[] = {&g_dDekNode, &g_documentNode, &g_k9Node,
+TableSizeNode* const kNodes[] = {&g_dDekNode, &g_documentNode,  &g_k9Node,
                                  &g_hookNode, &g_extraNodes[0], &g_extraNodes[1]};
 constexpr size_t kNodeCount = sizeof kNodes / sizeof kNodes[0];
 
@@ -66,7 +66,9 @@ void CheckListEqualsModel(const char* after) {
   if (walked != g_model) {
     std::string detail = after;
     detail += "\n list: ";
-    for (TableSizeNode* node : walked) detail += std::to_string(node - kNodes[0]) + " ";
+    for (TableSizeNode* node : walked) {
+      detail += std::to_string(std::find(kNodes, kNodes + kNodeCount, node) - kNodes) + " ";
+    }
     Fail("the list differs from the model", detail);
   }
 }
@@ -239,12 +241,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TableSizeNode* node = kNodes[(op >> 3) % kNodeCount];
     const char* what = "";
     switch (op % 6) {
-      case 0: Attach(in); what = "attach"; break;
-      case 1: RestoreDocumentHandler(); what = "detach"; break;
-      case 2: Refill(in, node); what = "refill"; break;
-      case 3: StaleAppend(in, node); what = "stale append"; break;
-      case 4: SetModulePath(in); what = "module path"; break;
-      default: CheckReport(); what = "report"; break;
+      case 0:
+        Attach(in);
+        what = "attach";
+        break;
+      case 1:
+        RestoreDocumentHandler();
+        what = "detach";
+        break;
+      case 2:
+        Refill(in, node);
+        what = "refill";
+        break;
+      case 3:
+        StaleAppend(in, node);
+        what = "stale append";
+        break;
+      case 4:
+        SetModulePath(in);
+        what = "module path";
+        break;
+      default:
+        CheckReport();
+        what = "report";
+        break;
     }
     CheckListEqualsModel(what);
   }
