@@ -2,8 +2,6 @@
 // converted to Windows-1250 by the host on the way.
 #include "export/fprintf_win.h"
 
-#include <cstring>
-
 #include "format/format.h"
 
 namespace {
@@ -25,10 +23,11 @@ extern "C" bool HOST_CDECL fprintfWin(HostFile file, const char* format, ...) {
   // Bounded at the block's size: a text that would not fit is cut there, never written past.
   va_list values;
   va_start(values, format);
-  FormatText(formatted, kFormatBlockSize, format, values);
+  // The count stored is the text's length: the plug-in's formats hold no %c, the one directive
+  // that could put a NUL inside a text, so its end need not be searched for again.
+  const size_t length = FormatText(formatted, kFormatBlockSize, format, values);
   va_end(values);
 
-  const size_t length = std::strlen(formatted);
   char* converted = static_cast<char*>(HostCalloc(1, static_cast<uint32_t>(length + 1)));
   if (converted == nullptr) {
     HostErrorMessage(kNoMemoryText);
