@@ -505,6 +505,30 @@ TEST(FormatText, StarTakesWidthAndPrecisionFromTheArguments) {
   EXPECT_EQ(Ours("%0*d", 6, -12), Libc("%0*d", 6, -12));
 }
 
+// The bounded text of the VAT line ("Vat=%.*s\n"): the bound comes from the arguments, the
+// arguments after it stay in step, and a flag that changes nothing changes nothing.
+TEST(FormatText, StarPrecisionTextIsBoundedByItsArgument) {
+  struct Case {
+    int precision;
+    const char* text;
+  } cases[] = {{0, "23%"},  {2, "23%"},       {3, "23%"}, {50, "23%"},
+               {-1, "zw."}, {INT_MAX, "np."}, {0, ""},    {5, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.precision);
+    EXPECT_EQ(Ours("Vat=%.*s\n%d", c.precision, c.text, 7),
+              Libc("Vat=%.*s\n%d", c.precision, c.text, 7));
+    EXPECT_EQ(Ours("Vat=%.*s\n%d", c.precision, c.text, 7),
+              Ours("Vat=%-.*s\n%d", c.precision, c.text, 7));
+  }
+  // Never read past the bound: the text need not be terminated within it.
+  const char unterminated[3] = {'2', '3', '%'};
+  EXPECT_EQ(Ours("Vat=%.*s\n", 3, unterminated), "Vat=23%\n");
+  EXPECT_EQ(Ours("Vat=%.*s\n", 2, unterminated), "Vat=23\n");
+  // A null text reads as glibc prints it: "(null)" where the bound leaves room for it.
+  EXPECT_EQ(Ours("[%.*s]", 6, static_cast<const char*>(nullptr)), "[(null)]");
+  EXPECT_EQ(Ours("[%.*s]", 5, static_cast<const char*>(nullptr)), "[]");
+}
+
 TEST(FormatText, MixedLineMatchesTheCLibrary) {
   const char* format = "Poz%02d: %s Ilosc=%.3f Rabat=%5.2f%% %c %lld %#x %e %g\n";
   EXPECT_EQ(Ours(format, 7, "\x86\x92", 12.5, 3.0, 'z', -7LL, 255u, 6.02e23, 1e-7),
