@@ -17,6 +17,10 @@ endif()
 set(QARN_WINE_BIN_DIR ${CMAKE_BINARY_DIR}/wine CACHE INTERNAL
     "Directory of the Wine test programs and the DLLs they load")
 
+# Seconds each Windows test may take; tools/test-all raises it where Wine runs inside the
+# emulated machine, about ten times slower.
+set(QARN_WINE_TEST_TIMEOUT 120 CACHE STRING "Timeout of one Wine test in seconds")
+
 set(QARN_WINE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/run_under_wine.sh CACHE INTERNAL
     "Runs a Windows test program under Wine for CTest")
 
@@ -42,8 +46,8 @@ function(qarn_add_wine_test name)
     TEST_PREFIX "${name}."
     WORKING_DIRECTORY ${QARN_WINE_BIN_DIR}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "WINEDEBUG=-all" TIMEOUT 120)
+    DISCOVERY_TIMEOUT ${QARN_WINE_TEST_TIMEOUT}
+    PROPERTIES ENVIRONMENT "WINEDEBUG=-all" TIMEOUT ${QARN_WINE_TEST_TIMEOUT})
 endfunction()
 
 # The copies are made once every DLL target is known, at the end of the top directory, and on
