@@ -60,6 +60,9 @@ run_case arguments_kept_as_given 0 $'one arg with  spaces\n$HOME' "" "" \
   -- printf '%s\n' 'one arg with  spaces' '$HOME'
 run_case directory_and_environment 0 "$work/directory_and_environment|a value with  two spaces" "" "" \
   -- bash -c 'echo "$(pwd)|$QARN_CASE_VALUE"'
+# Scripts run inside (the engines' comparison among them) read /dev/fd through bash.
+run_case process_substitution_and_dev_fd 0 $'a\nb\nfrom stdin' "" "" \
+  -- bash -c 'cat <(echo a) <(echo b) && echo "from stdin" | cat /dev/stdin'
 run_case file_written_inside_comes_back 0 "" "" \
   'test "$(cat made-inside.txt)" = "written in the emulated machine" && test -x made-inside.sh' \
   -- bash -c 'echo "written in the emulated machine" > made-inside.txt && : > made-inside.sh && chmod +x made-inside.sh'
