@@ -103,7 +103,7 @@ EXPORT = {
     'vat_texts_null_and_odd': scenario(
         [record(plain(), number(VAT, 2)), record(plain(), number(VAT, 3))],
         vat=[(2, 0, b''), (3, 1, bytes([9]) + b'7%\x01\n\xff\x86\x92x')]),
-    'special_numbers': scenario([
+    'nan_infinities_denormals': scenario([
         record(plain(), number(QTY, I_MIN), number(DISCOUNT, D_NAN), number(VALUE, D_INF)),
         record(plain(), number(QTY, I_MAX), number(DISCOUNT, D_NEG_ZERO), number(VALUE, D_NEG_NAN),
                number(MAG, I_MINUS_ONE)),
