@@ -13,18 +13,32 @@ TableSizeNode g_hookNode = {};
 
 namespace {
 
-// The table's object, prepared, and its record buffer; null for both when the host has no
-// object for the number, so that a missing table is never touched.
-unsigned char* PreparedRecordBuffer(int number) {
+// A table's object, prepared, with its record buffer and the record size it gives; null and 0
+// when the host has no object for the number, so that a missing table is never touched.
+struct PreparedTable {
+  unsigned char* record;
+  int16_t recordSize;
+};
+
+PreparedTable Prepare(int number) {
   HostTable table = HostTableByNumber(number);
-  if (table == nullptr) return nullptr;
+  if (table == nullptr) return {nullptr, 0};
   HostTablePrepare(table, kTablePrepareAll);
-  return TableRecordBuffer(table);
+  return {TableRecordBuffer(table), TableRecordSize(table)};
+}
+
+// The handler the host had in the slot, when one is known: never the hook itself (a slot that
+// already held it, left by an earlier load of the plug-in that was never detached, says nothing
+// of the host's own handler) and never null.
+bool IsHostHandler(DocumentActionHandler handler) {
+  return handler != nullptr && handler != &DocumentActionHook;
 }
 
 int32_t RemoveHook() {
   if (g_hookedTable != nullptr) {
-    SetTableActionHandler(g_hookedTable, g_savedHandler);
+    // Without a known handler of the host's there is nothing to put back: the slot keeps the
+    // hook rather than a null or a handler that calls itself.
+    if (IsHostHandler(g_savedHandler)) SetTableActionHandler(g_hookedTable, g_savedHandler);
     g_hookedTable = nullptr;
   }
   return 0;
@@ -35,7 +49,8 @@ int32_t InstallHook() {
 
   HostTable table = HostTableByNumber(kTableDocument);
   if (table != nullptr && TableRecordSize(table) == kSizeDocument) {
-    g_savedHandler = TableActionHandler(table);
+    const DocumentActionHandler previous = TableActionHandler(table);
+    g_savedHandler = IsHostHandler(previous) ? previous : nullptr;
     SetTableActionHandler(table, &DocumentActionHook);
     g_hookedTable = table;
     return 0;
@@ -57,18 +72,22 @@ extern "C" int32_t HOST_CDECL DocumentActionHook(uintptr_t action, uintptr_t a2,
                                                  uintptr_t a7, uintptr_t a8, uintptr_t a9,
                                                  uintptr_t a10, uintptr_t a11) {
   // Both tables are prepared for every action, the forwarded ones included.
-  unsigned char* documentRecord = PreparedRecordBuffer(kTableDocument);
-  unsigned char* k9Record = PreparedRecordBuffer(kTableK9);
+  const PreparedTable document = Prepare(kTableDocument);
+  const PreparedTable k9 = Prepare(kTableK9);
 
   if (static_cast<int32_t>(action) != kActionCollectiveInvoice) {
-    // A host whose slot was empty has no handler to go on to.
-    if (g_savedHandler == nullptr) return 0;
+    // A host whose handler is not known (an empty slot, or one that held the hook already) has
+    // no handler to go on to: the action answers 0, as an action the host does not handle.
+    if (!IsHostHandler(g_savedHandler)) return 0;
     return g_savedHandler(action, a2, count, a4, a5, a6, a7, a8, a9, a10, a11);
   }
-  // Without the document table there is no record to read.
-  if (documentRecord != nullptr) {
+  // Without the document table, or with records too short for the fields the writer reads,
+  // there is no record to read.
+  if (document.record != nullptr &&
+      document.recordSize >= static_cast<int32_t>(document_record::kFieldsEnd)) {
     WriteCollectiveInvoice(reinterpret_cast<const int32_t*>(count), a6,
-                           reinterpret_cast<const int32_t*>(a7), a8, documentRecord, k9Record);
+                           reinterpret_cast<const int32_t*>(a7), a8, document.record, k9.record,
+                           k9.recordSize);
   }
   return 0;
 }

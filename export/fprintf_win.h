@@ -5,7 +5,16 @@
 
 inline constexpr unsigned kFormatBlockSize = 205825;
 
-// True when the text was handed to the host's file function; false when a block could not be
-// had from the host, in which case the user has been told and nothing was written. What the
-// host does with the text afterwards (a write error) is not known here.
-extern "C" bool HOST_CDECL fprintfWin(HostFile file, const char* format, ...);
+// What became of one piece of formatted text.
+enum class LineOutcome : int {
+  kWritten,      // handed to the host's file function, which took it
+  kNoMemory,     // a block could not be had from the host: the user has been told, nothing written
+  kWriteFailed,  // the host's file function answered below zero, as fprintf does on a full disk
+};
+
+extern "C" LineOutcome HOST_CDECL fprintfWin(HostFile file, const char* format, ...);
+
+// fprintfWin for one line of the invoice whose text comes from the host as it is: every byte
+// below 0x20 other than tab in the formatted text, its closing line feed excepted, is written as
+// a space, so that nothing in the text starts a line of its own or ends the file for a reader.
+LineOutcome fprintfWinLine(HostFile file, const char* format, ...);

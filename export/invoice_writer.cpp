@@ -2,10 +2,13 @@
 // [PozNN] block of "qarn_zak_fakt_zbiorcza.txt", an INI-like import file in Windows-1250.
 #include "export/invoice_writer.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "export/fprintf_win.h"
+#include "export/line_text.h"
 #include "export/price_lookup.h"
+#include "format/format.h"
 #include "host/host_entries.h"
 #include "host/host_types.h"
 
@@ -50,8 +53,9 @@ constexpr char kDocumentBlock[] =
 constexpr char kPositionHeader[] = "[Poz%02d]\n";
 
 constexpr char kTitle[] = "Uwaga";
-// "Nie udało się zapisać faktury do pliku"
-constexpr char kOpenFailedText[] = "Nie uda\x92o si\x91 zapisa\x8D faktury do pliku";
+// "Nie udało się zapisać faktury do pliku": a file that could not be opened, or not written
+// in full.
+constexpr char kNotSavedText[] = "Nie uda\x92o si\x91 zapisa\x8D faktury do pliku";
 // "Zapisano fakturę do pliku qarn_zak_fakt_zbiorcza.txt"
 constexpr char kSavedText[] = "Zapisano faktur\x91 do pliku qarn_zak_fakt_zbiorcza.txt";
 constexpr int kSavedFlags = 0x5001;
@@ -59,10 +63,15 @@ constexpr int kSavedFlags = 0x5001;
 constexpr char kReadFailedText[] =
     "B\x92\x86"
     "d od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!\nOperacja niekompletna";
-constexpr int kReadFailedFlags = 1;
+// "Błędna wartość liczbowa w pozycji %d!\nOperacja niekompletna"
+constexpr char kNotANumberFormat[] =
+    "B\x92\x91"
+    "dna warto\x9E\x8D liczbowa w pozycji %d!\nOperacja niekompletna";
+constexpr int kIncompleteFlags = 1;
 
 // A record text field copied into a buffer of its span plus a terminator: a text that fills
-// its span without a NUL is cut at the span's end instead of running into the next field.
+// its span without a NUL is cut at the span's end instead of running into the next field. On
+// the way it is kept to its line (line_text.h).
 template <size_t Begin, size_t End>
 struct FieldText {
   static_assert(End > Begin, "a text field spans at least one byte");
@@ -77,6 +86,7 @@ struct FieldText {
             : span;
     std::memcpy(text, record + Begin, length);
     text[length] = '\0';
+    KeepToLine(text, length);
   }
 };
 
@@ -85,8 +95,16 @@ struct UnitPrices {
   double gross;
 };
 
+// The host's rounding (HostRoundToInt) answers a 32-bit integer: it decides for every value
+// whose rounded result fits one, half away from zero.
+bool RoundsWithin32Bits(double value) {
+  return value > static_cast<double>(INT32_MIN) - 0.5 &&
+         value < static_cast<double>(INT32_MAX) + 0.5;
+}
+
 // Net and gross unit prices of an exported position, in ten-thousandths.
-UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record) {
+UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record,
+                         int16_t k9RecordSize) {
   const int32_t quantity = ReadAt<int32_t>(record, doc::kQuantity);
   const double unitValue =
       ReadAt<double>(record, doc::kValue) / (static_cast<double>(quantity) * kThousandths);
@@ -98,53 +116,106 @@ UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record) {
     if (articleKey == 0) return own;
     const uint16_t warehouse = ReadAt<uint16_t>(record, doc::kWarehouse);
     if (_ZewMagazynWprowadz(kFindA, warehouse, articleKey, k9Record, kFindB) == 0) return own;
-    // Without a k9 table there is no k9 record to read, whatever the lookup answered.
-    if (k9Record == nullptr) return own;
+    // Without a k9 table, or with records too short to hold the two prices, there is no k9
+    // price to read, whatever the lookup answered.
+    if (k9Record == nullptr || k9RecordSize < static_cast<int32_t>(k9_record::kPricesEnd)) {
+      return own;
+    }
     const double k9Net = ReadAt<double>(k9Record, k9_record::kNetPrice);
-    if (k9Net < kPriceThreshold) return own;  // a NaN net price is used, as written
+    if (k9Net < kPriceThreshold) return own;  // a NaN net price is used, and stops the run
     return {k9Net, ReadAt<double>(k9Record, k9_record::kGrossPrice)};
   }
 
   // Unit value of 100 or more, or not a number: the value is the net price, and the host
-  // computes the gross price from it.
+  // computes the gross price from it. A gross price beyond the host's 32-bit rounding would
+  // come back wrapped, so the plug-in rounds that one itself, as the host does the rest.
   const int vatCode = ReadAt<uint16_t>(record, doc::kVatCode);
   const double gross = HostGrossPrice(kGrossPriceKind, vatCode, unitValue, kGrossPriceScale);
-  return {unitValue, static_cast<double>(HostRoundToInt(gross))};
+  return {unitValue, RoundsWithin32Bits(gross) ? static_cast<double>(HostRoundToInt(gross))
+                                               : std::round(gross)};
 }
 
-// One [PozNN] block of eleven lines for the record in `record`. False when a line could not be
-// written: the block stops at that line, and so must the run, since an invoice with a position
-// short of a line would be imported as if it were whole.
-bool WritePosition(HostFile file, int32_t position, const unsigned char* record,
-                   unsigned char* k9Record) {
-  HostFilePrintf(file, kPositionHeader, position);
+// Why a position's block stopped short; kWhole when all eleven lines were written.
+enum class PositionEnd { kWhole, kNoMemory, kWriteFailed, kNotANumber };
+
+// The lines of one position, each checked as it is written: the first line that cannot be
+// written, or whose number is not a finite one, ends the block there.
+class PositionLines {
+ public:
+  explicit PositionLines(HostFile file) : file_(file) {}
+
+  PositionEnd End() const { return end_; }
+
+  bool Header(int32_t position) {
+    return Ended() ||
+           Took(HostFilePrintf(file_, kPositionHeader, position) >= 0 ? LineOutcome::kWritten
+                                                                      : LineOutcome::kWriteFailed);
+  }
+  bool Text(const char* format, const char* text) {
+    return Ended() || Took(fprintfWin(file_, format, text));
+  }
+  // The host's VAT text has no span of its own to be copied into and kept to its line there:
+  // it is kept to its line in the formatted line instead.
+  bool HostText(const char* format, int bound, const char* text) {
+    return Ended() || Took(fprintfWinLine(file_, format, bound, text));
+  }
+  bool Amount(const char* format, double value) {
+    if (Ended()) return false;
+    if (!std::isfinite(value)) {
+      end_ = PositionEnd::kNotANumber;
+      return false;
+    }
+    return Took(fprintfWin(file_, format, value));
+  }
+  bool Whole(const char* format, int value) {
+    return Ended() || Took(fprintfWin(file_, format, value));
+  }
+
+ private:
+  bool Ended() const { return end_ != PositionEnd::kWhole; }
+  bool Took(LineOutcome outcome) {
+    if (outcome == LineOutcome::kNoMemory) end_ = PositionEnd::kNoMemory;
+    if (outcome == LineOutcome::kWriteFailed) end_ = PositionEnd::kWriteFailed;
+    return !Ended();
+  }
+
+  HostFile file_;
+  PositionEnd end_ = PositionEnd::kWhole;
+};
+
+// One [PozNN] block of eleven lines for the record in `record`. Anything but kWhole ends the
+// run at that line, since an invoice with a position short of a line would be imported as if
+// it were whole.
+PositionEnd WritePosition(HostFile file, int32_t position, const unsigned char* record,
+                          unsigned char* k9Record, int16_t k9RecordSize) {
+  PositionLines lines(file);
+  if (!lines.Header(position)) return lines.End();
 
   const FieldText<doc::kName, doc::kNameEnd> name(record);
   const FieldText<doc::kSymbol, doc::kSymbolEnd> symbol(record);
   const FieldText<doc::kUnit, doc::kUnitEnd> unit(record);
   const FieldText<doc::kClassification, doc::kClassificationEnd> classification(record);
 
-  if (!fprintfWin(file, "Nazwa=%s\n", name.text)) return false;
-  if (!fprintfWin(file, "Symbol=%s\n", symbol.text)) return false;
-  if (!fprintfWin(file, "Jm=%s\n", unit.text)) return false;
-  if (!fprintfWin(file, "Ilosc=%.3f\n",
-                  static_cast<double>(ReadAt<int32_t>(record, doc::kQuantity)) * kThousandths)) {
-    return false;
-  }
-  if (!fprintfWin(file, "PKWIU=%s\n", classification.text)) return false;
-  if (!fprintfWin(file, "Rabat=%.2f\n", ReadAt<double>(record, doc::kDiscount) * kThousandths)) {
-    return false;
-  }
+  lines.Text("Nazwa=%s\n", name.text) && lines.Text("Symbol=%s\n", symbol.text) &&
+      lines.Text("Jm=%s\n", unit.text) &&
+      lines.Amount("Ilosc=%.3f\n",
+                   static_cast<double>(ReadAt<int32_t>(record, doc::kQuantity)) * kThousandths) &&
+      lines.Text("PKWIU=%s\n", classification.text) &&
+      lines.Amount("Rabat=%.2f\n", ReadAt<double>(record, doc::kDiscount) * kThousandths);
+  if (lines.End() != PositionEnd::kWhole) return lines.End();
 
   // The host reads the code through its place in the record.
   const char* vatText = HostVatText(0, 0, reinterpret_cast<const uint16_t*>(record + doc::kVatCode),
                                     kVatTextSelector);
-  if (!fprintfWin(file, kVatLine, kVatTextBound, vatText != nullptr ? vatText : "")) return false;
+  if (!lines.HostText(kVatLine, kVatTextBound, vatText != nullptr ? vatText : "")) {
+    return lines.End();
+  }
 
-  const UnitPrices prices = ResolvePrices(record, k9Record);
-  if (!fprintfWin(file, "CenaNetto=%.2f\n", prices.net * kTenThousandths)) return false;
-  if (!fprintfWin(file, "CenaBrutto=%.2f\n", prices.gross * kTenThousandths)) return false;
-  return fprintfWin(file, "Mag=%d\n", static_cast<int>(ReadAt<int16_t>(record, doc::kWarehouse)));
+  const UnitPrices prices = ResolvePrices(record, k9Record, k9RecordSize);
+  lines.Amount("CenaNetto=%.2f\n", prices.net * kTenThousandths) &&
+      lines.Amount("CenaBrutto=%.2f\n", prices.gross * kTenThousandths) &&
+      lines.Whole("Mag=%d\n", static_cast<int>(ReadAt<int16_t>(record, doc::kWarehouse)));
+  return lines.End();
 }
 
 bool IsExported(const unsigned char* record) {
@@ -161,24 +232,54 @@ void EndRun(HostFile file, const char* text, int flags) {
   HostMessage(kTitle, text, flags);
 }
 
+// A fixed block of the file's start, or the end of a run that could not write it: the file is
+// closed and the user told that the invoice was not saved.
+bool WriteFixedBlock(HostFile file, int written) {
+  if (written >= 0) return true;
+  HostFileClose(file);
+  HostErrorMessage(kNotSavedText);
+  return false;
+}
+
+// The end of a run whose position `position` stopped short (PositionEnd).
+void EndPositionShort(HostFile file, PositionEnd end, int32_t position) {
+  CloseRun(file);
+  switch (end) {
+    case PositionEnd::kNoMemory:
+      break;  // fprintfWin has shown why
+    case PositionEnd::kWriteFailed:
+      HostErrorMessage(kNotSavedText);
+      break;
+    case PositionEnd::kNotANumber: {
+      char text[sizeof kNotANumberFormat + 16];
+      FormatTextF(text, sizeof text, kNotANumberFormat, static_cast<int>(position));
+      HostMessage(kTitle, text, kIncompleteFlags);
+      break;
+    }
+    case PositionEnd::kWhole:
+      break;
+  }
+}
+
 }  // namespace
 
 void WriteCollectiveInvoice(const int32_t* count, uintptr_t readArg6, const int32_t* readSource,
                             uintptr_t readArg8, unsigned char* documentRecord,
-                            unsigned char* k9Record) {
+                            unsigned char* k9Record, int16_t k9RecordSize) {
   HostFile file = HostFileOpen(kInvoiceFileName, kOpenMode, kOpenA, kOpenB, kOpenC);
   if (file == nullptr) {
-    HostErrorMessage(kOpenFailedText);
+    HostErrorMessage(kNotSavedText);
     return;
   }
-  HostFilePrintf(file, kInfoBlock);
+  if (!WriteFixedBlock(file, HostFilePrintf(file, kInfoBlock))) return;
 
   char date[kDateSize] = {};
   HostTodayText(date);
   date[kDateSize - 1] = '\0';  // a text that fills all 12 bytes is cut at 11 characters
+  KeepToLine(date, std::strlen(date));
 
   int32_t position = 1;
-  HostFilePrintf(file, kDocumentBlock, date, date);
+  if (!WriteFixedBlock(file, HostFilePrintf(file, kDocumentBlock, date, date))) return;
   HostProgressOpen(kProgressDialog);
 
   for (int32_t i = 0; i < *count; ++i) {
@@ -191,17 +292,23 @@ void WriteCollectiveInvoice(const int32_t* count, uintptr_t readArg6, const int3
     // A skipped record's read status goes unlooked at.
     if (!IsExported(documentRecord)) continue;
 
-    if (!WritePosition(file, position, documentRecord, k9Record)) {
-      // fprintfWin has shown why; the file is incomplete, so no success message follows.
-      CloseRun(file);
+    const PositionEnd end = WritePosition(file, position, documentRecord, k9Record, k9RecordSize);
+    if (end != PositionEnd::kWhole) {
+      EndPositionShort(file, end, position);
       return;
     }
     ++position;
     // Looked at only now: the block of a failed read is already in the file.
     if (readStatus == 0) {
-      EndRun(file, kReadFailedText, kReadFailedFlags);
+      EndRun(file, kReadFailedText, kIncompleteFlags);
       return;
     }
   }
-  EndRun(file, kSavedText, kSavedFlags);
+  HostProgressClose();
+  // fclose's convention: below zero when the last of the file could not be written.
+  if (HostFileClose(file) < 0) {
+    HostErrorMessage(kNotSavedText);
+    return;
+  }
+  HostMessage(kTitle, kSavedText, kSavedFlags);
 }

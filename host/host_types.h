@@ -90,6 +90,7 @@ inline constexpr size_t kClassification = 1074, kClassificationEnd = 1089;  // t
 inline constexpr size_t kWarehouse = 1089;                                  // int16
 inline constexpr size_t kArticleKey = 1091;                                 // uint16, 0 for none
 inline constexpr size_t kValue = 1112;  // double, ten-thousandths, net
+inline constexpr size_t kFieldsEnd = kValue + sizeof(double);  // 1120: the last byte read, + 1
 inline constexpr size_t kSize = 1890;
 }  // namespace document_record
 
@@ -97,6 +98,7 @@ inline constexpr size_t kSize = 1890;
 namespace k9_record {
 inline constexpr size_t kNetPrice = 231;    // double, ten-thousandths
 inline constexpr size_t kGrossPrice = 239;  // double, ten-thousandths
+inline constexpr size_t kPricesEnd = kGrossPrice + sizeof(double);  // 247: a shorter record has none
 inline constexpr size_t kSize = 1024;
 }  // namespace k9_record
 

@@ -36,6 +36,9 @@ void Files::Reset() {
   for (const auto& file : open) std::fclose(file.first);
   open.clear();
   failFileOpen = false;
+  printfCalls = 0;
+  failPrintfAt = 0;
+  failClose = false;
   textModeCrLf = false;
   directory.clear();
 }
@@ -79,6 +82,8 @@ void HostModel::FailFileOpen(bool fail) { state_->files.failFileOpen = fail; }
 void HostModel::SetFileDirectory(const std::string& directory) {
   state_->files.directory = directory;
 }
+void HostModel::FailFilePrintfAt(int nth) { state_->files.failPrintfAt = nth; }
+void HostModel::FailFileClose(bool fail) { state_->files.failClose = fail; }
 void HostModel::SetTextModeCrLf(bool on) { state_->files.textModeCrLf = on; }
 std::string HostModel::FilePath(const std::string& name) const {
   return state_->files.PathOf(name);
@@ -111,7 +116,9 @@ int HostModel::FileClose(HostFile file) {
   call.Address(file);
   FILE* stream = f.Known(file, "HostFileClose");
   f.open.erase(stream);
-  return call.Answer(std::fclose(stream));
+  // fclose's answer: EOF when the last flush failed; the stream is gone either way.
+  const int closed = std::fclose(stream);
+  return call.Answer(f.failClose ? EOF : closed);
 }
 
 int HostModel::FilePrintf(HostFile file, const char* format, va_list values) {
@@ -120,28 +127,35 @@ int HostModel::FilePrintf(HostFile file, const char* format, va_list values) {
   call.Address(file).TextArgument(format);
   FILE* stream = f.Known(file, "HostFilePrintf");
   const bool addCrLf = !kRuntimeWritesCrLf && f.textModeCrLf && f.open[stream];
+  ++f.printfCalls;
+  const bool scriptedFailure = f.failPrintfAt != 0 && f.printfCalls == f.failPrintfAt;
   if (format == nullptr) {
     call.Text("");
-    return call.Answer(0);
+    return call.Answer(scriptedFailure ? -1 : 0);
   }
   // The host's own formatting, the C library's. Natively, with text-mode CRLF on, the model
   // stores the line ends as the host's platform does; otherwise the stream itself writes them.
   std::string written;
   if (call.Watched() || addCrLf) written = detail::FormatV(format, values);
   call.Text(written);
+  // A full disk, scripted: nothing reaches the file.
+  if (scriptedFailure) return call.Answer(-1);
   int result = 0;
   if (addCrLf) {
     const std::string stored = WithCrLf(written);
-    std::fwrite(stored.data(), 1, stored.size(), stream);
-    result = static_cast<int>(written.size());
+    result = std::fwrite(stored.data(), 1, stored.size(), stream) == stored.size()
+                 ? static_cast<int>(written.size())
+                 : -1;
   } else {
     va_list copy;
     va_copy(copy, values);
     result = std::vfprintf(stream, format, copy);
     va_end(copy);
   }
-  std::fflush(stream);
-  return call.Answer(result);
+  // Every call goes to disk at once (a long run keeps nothing buffered); a flush the system
+  // refuses is this call's failure, as fprintf reports it once its buffer fills.
+  if (std::fflush(stream) != 0) result = -1;
+  return call.Answer(result < 0 ? -1 : result);
 }
 
 }  // namespace sim

@@ -100,17 +100,21 @@ class HOSTSIM_API HostModel {
 
   // ---- scripting -------------------------------------------------------------------------
   // Tables: an object of at least 112 bytes with the record size at byte 6, a record buffer
-  // (max(size, 2048) bytes, owned by the model) at byte 8 and the handler slot at byte 104.
+  // (owned by the model) at byte 8 and the handler slot at byte 104. The buffer holds exactly
+  // the record size, so a read past a record is caught: natively by AddressSanitizer, on Win32
+  // by an inaccessible page right after it; a size of 0 or below has no buffer (null).
   // A table number keeps one object address for the life of the process (across Reset and
   // RemoveTable), so a handler slot the plug-in still holds never dangles. SetTable on an
   // existing table changes its size only; a new or re-added table gets DefaultActionHandler().
   void SetTable(int number, int16_t recordSize);
+  // A record buffer of `bytes` instead, for a test that needs room beyond the record.
+  void SetRecordBufferSize(int number, size_t bytes);
   void RemoveTable(int number);  // HostTableByNumber answers null for it
   HostTable Table(int number);   // the object, or null
   unsigned char* RecordBuffer(int number);
 
-  // Document records: HostReadRecord(source, index, ...) copies records[index] (padded with
-  // zeros to the record size) into table 112's record buffer and answers 1; an index out of
+  // Document records: HostReadRecord(source, index, ...) copies records[index] (cut or padded
+  // with zeros to the buffer's size) into table 112's record buffer and answers 1; an index out of
   // range copies nothing and answers 1; a scripted failing index copies the record and
   // answers a value whose low 16 bits are 0 (0x10000).
   void SetDocumentRecords(std::vector<std::vector<unsigned char>> records);
@@ -163,6 +167,13 @@ class HOSTSIM_API HostModel {
   void RecycleBlocks(bool on);
 
   void FailFileOpen(bool fail);
+  // HostFilePrintf's nth call (1-based, counted from the last Reset; 0 = never) writes nothing
+  // and answers -1, as the C library's fprintf does on a full disk. Unscripted, HostFilePrintf
+  // and HostFileClose answer as fprintf and fclose do: a write or flush the system refuses
+  // gives -1 (EOF).
+  void FailFilePrintfAt(int nth);
+  // HostFileClose closes the file and answers EOF, as fclose does when its last flush failed.
+  void FailFileClose(bool fail);
   // Today's date text: up to 12 bytes copied verbatim (no terminator added when 12 are given).
   void SetTodayText(const std::string& bytes);
   // Directory where HostFileOpen creates files ("" = current directory).

@@ -82,13 +82,38 @@ class CallInProgress {
 
 // ---- tables and records (tables_and_records.cpp) ------------------------------------------
 inline constexpr size_t kTableObjectSize = 256;
-inline constexpr size_t kMinRecordBuffer = 2048;
+
+// A table's record buffer: exactly as many bytes as asked for, so that a read past a record is
+// caught where it happens, natively by AddressSanitizer and on Win32 by an inaccessible page
+// right after the last byte. No bytes: no buffer (null).
+class RecordBuffer {
+ public:
+  RecordBuffer() = default;
+  ~RecordBuffer();
+  RecordBuffer(const RecordBuffer&) = delete;
+  RecordBuffer& operator=(const RecordBuffer&) = delete;
+
+  // `bytes` zero bytes; the address changes only when the size does.
+  void Resize(size_t bytes);
+  void Clear();  // every byte zero
+  unsigned char* data() const { return data_; }
+  size_t size() const { return size_; }
+  unsigned char* begin() const { return data_; }
+  unsigned char* end() const { return data_ + size_; }
+
+ private:
+  void Release();
+
+  unsigned char* data_ = nullptr;
+  size_t size_ = 0;
+  void* mapping_ = nullptr;  // what was allocated; data_ lies at its end
+};
 
 // One host table: the object the plug-in reads by byte position and the record buffer it
-// points to. Allocated once per table number and never moved.
+// points to. The object is allocated once per table number and never moved.
 struct TableState {
   unsigned char object[kTableObjectSize] = {};
-  std::vector<unsigned char> buffer;
+  RecordBuffer buffer;
   bool present = false;
 };
 
@@ -131,6 +156,9 @@ struct MemoryBlocks {
 // ---- files (files.cpp) ----------------------------------------------------------------------
 struct Files {
   bool failFileOpen = false;
+  int printfCalls = 0;     // HostFilePrintf calls since the last Reset
+  int failPrintfAt = 0;    // the call (1-based) that writes nothing and answers -1; 0: none
+  bool failClose = false;  // HostFileClose answers EOF (the stream is still closed)
   bool textModeCrLf = false;
   std::string directory;
   std::map<FILE*, bool> open;  // stream -> opened in text mode

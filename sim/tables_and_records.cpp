@@ -4,12 +4,70 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include "host/host_types.h"
 #include "sim/host_model.h"
 #include "sim/host_state.h"
 
 namespace sim {
 namespace detail {
+
+#if defined(_WIN32)
+namespace {
+size_t PageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+}  // namespace
+#endif
+
+RecordBuffer::~RecordBuffer() { Release(); }
+
+void RecordBuffer::Release() {
+#if defined(_WIN32)
+  if (mapping_ != nullptr) VirtualFree(mapping_, 0, MEM_RELEASE);
+#else
+  delete[] static_cast<unsigned char*>(mapping_);
+#endif
+  mapping_ = nullptr;
+  data_ = nullptr;
+  size_ = 0;
+}
+
+void RecordBuffer::Resize(size_t bytes) {
+  if (bytes == size_) {
+    Clear();
+    return;
+  }
+  Release();
+  if (bytes == 0) return;
+#if defined(_WIN32)
+  // The record ends where an inaccessible page begins: the first byte read past it faults.
+  const size_t page = PageSize();
+  const size_t usable = (bytes + page - 1) / page * page;
+  auto* base = static_cast<unsigned char*>(
+      VirtualAlloc(nullptr, usable + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  DWORD previous = 0;
+  if (base == nullptr || !VirtualProtect(base + usable, page, PAGE_NOACCESS, &previous)) {
+    Fail("a record buffer with a guard page could not be set up");
+  }
+  mapping_ = base;
+  data_ = base + usable - bytes;
+#else
+  auto* block = new unsigned char[bytes]();
+  mapping_ = block;
+  data_ = block;
+#endif
+  size_ = bytes;
+}
+
+void RecordBuffer::Clear() {
+  if (data_ != nullptr) std::memset(data_, 0, size_);
+}
 
 TableState& Tables::Slot(int number) {
   std::unique_ptr<TableState>& slot = tables[number];
@@ -27,7 +85,7 @@ void Tables::Reset() {
   for (const auto& entry : tables) {
     TableState& table = *entry.second;
     std::memset(table.object, 0, sizeof table.object);
-    std::fill(table.buffer.begin(), table.buffer.end(), 0);
+    table.buffer.Clear();
     table.present = false;
   }
   handlerResult = 0;
@@ -47,9 +105,10 @@ void Tables::Reset() {
 
 namespace {
 
-// Copies a found k9 record into table 49's buffer, the rest of the buffer zero.
+// Copies a found k9 record into table 49's buffer, as much of it as the buffer holds, the rest of
+// the buffer zero.
 void PlaceK9Record(detail::TableState& table, const std::vector<unsigned char>& record) {
-  std::fill(table.buffer.begin(), table.buffer.end(), 0);
+  table.buffer.Clear();
   std::copy_n(record.begin(), std::min(record.size(), table.buffer.size()), table.buffer.begin());
 }
 
@@ -66,14 +125,19 @@ int32_t HOST_CDECL RecordingActionHandler(uintptr_t a1, uintptr_t a2, uintptr_t 
 
 void HostModel::SetTable(int number, int16_t recordSize) {
   detail::TableState& table = state_->tables.Slot(number);
-  const size_t wanted = std::max<size_t>(recordSize > 0 ? recordSize : 0, detail::kMinRecordBuffer);
-  if (table.buffer.size() < wanted) table.buffer.resize(wanted, 0);
+  table.buffer.Resize(recordSize > 0 ? static_cast<size_t>(recordSize) : 0);
   WriteAt<int16_t>(table.object, table_object::kRecordSize, recordSize);
   WriteAt<unsigned char*>(table.object, table_object::kRecordBuffer, table.buffer.data());
   if (!table.present) {
     SetTableActionHandler(table.object, DefaultActionHandler());
     table.present = true;
   }
+}
+
+void HostModel::SetRecordBufferSize(int number, size_t bytes) {
+  detail::TableState& table = state_->tables.Slot(number);
+  table.buffer.Resize(bytes);
+  WriteAt<unsigned char*>(table.object, table_object::kRecordBuffer, table.buffer.data());
 }
 
 void HostModel::RemoveTable(int number) {
@@ -142,13 +206,11 @@ int HostModel::ReadRecord(int32_t source, int32_t index, uintptr_t arg6, int32_t
     return call.Answer(1);
   }
   detail::TableState& table = t.Slot(kTableDocument);
-  const int16_t size = ReadAt<int16_t>(table.object, table_object::kRecordSize);
   const std::vector<unsigned char>& record =
       t.documentRecords[static_cast<size_t>(index) % t.documentRecords.size()];
-  const size_t span =
-      std::min(table.buffer.size(), std::max<size_t>(size > 0 ? size : 0, record.size()));
-  std::fill(table.buffer.begin(), table.buffer.begin() + static_cast<std::ptrdiff_t>(span), 0);
-  std::copy_n(record.begin(), std::min(record.size(), span), table.buffer.begin());
+  // The record as far as the table's buffer holds it, padded with zeros to its end.
+  table.buffer.Clear();
+  std::copy_n(record.begin(), std::min(record.size(), table.buffer.size()), table.buffer.begin());
   return call.Answer(t.failingReads.count(index) != 0 ? 0x10000 : 1);
 }
 

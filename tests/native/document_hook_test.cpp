@@ -241,6 +241,48 @@ TEST_F(DocumentHookTest, ForwardingToAnEmptyFormerSlotAnswersZero) {
   EXPECT_TRUE(sim::Host().CallsTo(sim::HostModel::kHandlerOrdinal).empty());
 }
 
+// A slot that already holds the hook (an earlier load of the plug-in, at the same address, that
+// was never detached) or nothing: no handler of the host's is known. Forwarded actions answer 0
+// and never reach the hook again, action 23 still writes, and a removal leaves the slot as it is
+// rather than writing the hook or a null into it.
+TEST_F(DocumentHookTest, UnknownHostHandlerIsNeverCalledNorPutBack) {
+  struct Case {
+    const char* behaviour;
+    DocumentActionHandler slotBefore;
+  };
+  for (const Case& c :
+       {Case{"slot holding the hook", &DocumentActionHook}, Case{"empty slot", nullptr}}) {
+    SCOPED_TRACE(c.behaviour);
+    sim::Host().Reset();
+    fixture::ScratchDirectory directory("hook_unknown");
+    g_hookedTable = nullptr;
+    g_savedHandler = &OtherHostHandler;  // what an earlier install left: never taken again
+    SetTableActionHandler(DocumentTable(), c.slotBefore);
+
+    ASSERT_EQ(SetDocumentHook(1), 0);
+    EXPECT_EQ(g_savedHandler, nullptr);
+    EXPECT_EQ(Slot(), &DocumentActionHook);
+
+    sim::Host().ClearCalls();
+    EXPECT_EQ(Slot()(22, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), 0);
+    // The hook ran once: its two preparations, no handler of the host's, no second hook call.
+    EXPECT_EQ(sim::Host().Ordinals(),
+              (std::vector<unsigned>{kOrdHostTableByNumber, kOrdHostTablePrepare,
+                                     kOrdHostTableByNumber, kOrdHostTablePrepare}));
+
+    int32_t count = 0;
+    int32_t source = 0;
+    EXPECT_EQ(Slot()(kActionCollectiveInvoice, 0, reinterpret_cast<uintptr_t>(&count), 0, 0, 0,
+                     reinterpret_cast<uintptr_t>(&source), 0, 0, 0, 0),
+              0);
+    EXPECT_EQ(sim::Host().CallsTo(kOrdHostFileOpen).size(), 1u);
+
+    EXPECT_EQ(SetDocumentHook(0), 0);
+    EXPECT_EQ(Slot(), &DocumentActionHook);
+    EXPECT_EQ(g_hookedTable, nullptr);
+  }
+}
+
 // ---- action 23 -----------------------------------------------------------------------------
 
 fixture::DocumentFields ExportedRecord() {

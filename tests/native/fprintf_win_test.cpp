@@ -83,7 +83,7 @@ TEST_F(FprintfWinTest, WritesTheTextConvertedToWindows1250) {
     SCOPED_TRACE(c.behaviour);
     sim::Host().ClearCalls();
     const size_t before = FileText().size();
-    EXPECT_TRUE(fprintfWin(file_, c.format.c_str(), c.argument.c_str()));
+    EXPECT_EQ(fprintfWin(file_, c.format.c_str(), c.argument.c_str()), LineOutcome::kWritten);
     const sim::Call write = OnlyWrite();
     ASSERT_EQ(write.texts.size(), 2u);
     EXPECT_EQ(write.texts[0], "%s");
@@ -116,7 +116,7 @@ TEST_F(FprintfWinTest, FormatsNumbersWithoutANegativeZero) {
     SCOPED_TRACE(c.behaviour);
     sim::Host().ClearCalls();
     const size_t before = FileText().size();
-    EXPECT_TRUE(fprintfWin(file_, c.format, c.value));
+    EXPECT_EQ(fprintfWin(file_, c.format, c.value), LineOutcome::kWritten);
     const sim::Call write = OnlyWrite();
     ASSERT_EQ(write.texts.size(), 2u);
     EXPECT_EQ(write.texts[1], c.expected);
@@ -158,7 +158,7 @@ void ExpectOneCompleteCall(HostFile file, const std::string& mazovia,
 }
 
 TEST_F(FprintfWinTest, CallsTheHostInTheDocumentedOrder) {
-  EXPECT_TRUE(fprintfWin(file_, "Nazwa=%s Ilosc=%.3f\n", "\x8F\xA2", 2.0));
+  EXPECT_EQ(fprintfWin(file_, "Nazwa=%s Ilosc=%.3f\n", "\x8F\xA2", 2.0), LineOutcome::kWritten);
   ExpectOneCompleteCall(file_, "Nazwa=\x8F\xA2 Ilosc=2.000\n", "Nazwa=\xA5\xF3 Ilosc=2.000\n");
 }
 
@@ -168,9 +168,11 @@ TEST_F(FprintfWinTest, EmptyResultStillTakesAndReturnsBothBlocks) {
     void (*call)(HostFile file);
   };
   const EmptyCase cases[] = {
-      {"empty format", [](HostFile f) { EXPECT_TRUE(fprintfWin(f, "")); }},
-      {"empty text argument", [](HostFile f) { EXPECT_TRUE(fprintfWin(f, "%s", "")); }},
-      {"precision 0 on a text", [](HostFile f) { EXPECT_TRUE(fprintfWin(f, "%.0s", "abc")); }},
+      {"empty format", [](HostFile f) { EXPECT_EQ(fprintfWin(f, ""), LineOutcome::kWritten); }},
+      {"empty text argument",
+       [](HostFile f) { EXPECT_EQ(fprintfWin(f, "%s", ""), LineOutcome::kWritten); }},
+      {"precision 0 on a text",
+       [](HostFile f) { EXPECT_EQ(fprintfWin(f, "%.0s", "abc"), LineOutcome::kWritten); }},
   };
   for (const EmptyCase& c : cases) {
     SCOPED_TRACE(c.behaviour);
@@ -207,7 +209,7 @@ TEST_F(FprintfWinTest, NoBlockShowsTheMessageWritesNothingAndSaysSo) {
     StartOver();
     sim::Host().FailCallocAt(c.failingCalloc);
 
-    EXPECT_FALSE(fprintfWin(file_, "Nazwa=%s\n", "abc"));
+    EXPECT_EQ(fprintfWin(file_, "Nazwa=%s\n", "abc"), LineOutcome::kNoMemory);
 
     const std::vector<sim::Call>& calls = sim::Host().Calls();
     ASSERT_EQ(sim::Host().Ordinals(), c.ordinals);
@@ -224,7 +226,7 @@ TEST_F(FprintfWinTest, NoBlockShowsTheMessageWritesNothingAndSaysSo) {
 
     // The next call finds memory again and writes its line as usual.
     sim::Host().ClearCalls();
-    EXPECT_TRUE(fprintfWin(file_, "Symbol=%s\n", "S1"));
+    EXPECT_EQ(fprintfWin(file_, "Symbol=%s\n", "S1"), LineOutcome::kWritten);
     ExpectOneCompleteCall(file_, "Symbol=S1\n", "Symbol=S1\n");
     EXPECT_EQ(FileText(), "Symbol=S1\n");
   }
@@ -243,3 +245,49 @@ TEST_F(FprintfWinTest, TextLongerThanTheBlockIsCutAtItsEnd) {
 }
 
 }  // namespace
+
+// ---- a write the host refused -----------------------------------------------------------------
+
+// The host's file function answered below zero (a full disk): both blocks still go back, no
+// message is shown here (the caller says the invoice was not saved), and the caller learns it.
+TEST_F(FprintfWinTest, WriteTheHostRefusedIsReportedToTheCaller) {
+  sim::Host().FailFilePrintfAt(1);
+
+  EXPECT_EQ(fprintfWin(file_, "Nazwa=%s\n", "abc"), LineOutcome::kWriteFailed);
+
+  EXPECT_EQ(sim::Host().Ordinals(),
+            (std::vector<unsigned>{kOrdHostCalloc, kOrdHostCalloc, kOrdHostConvertText,
+                                   kOrdHostFilePrintf, kOrdHostFree, kOrdHostFree}));
+  EXPECT_EQ(FileText(), "");
+  EXPECT_EQ(fprintfWin(file_, "Symbol=%s\n", "S1"), LineOutcome::kWritten);
+  EXPECT_EQ(FileText(), "Symbol=S1\n");
+}
+
+// ---- a line whose text comes from the host as it is ----------------------------------------
+
+struct LineCase {
+  const char* behaviour;
+  std::string format;
+  std::string text;
+  std::string expected;  // what reaches the file
+};
+
+TEST_F(FprintfWinTest, LineKeepsEveryControlByteButTabAndItsOwnLineFeedAsASpace) {
+  const LineCase cases[] = {
+      {"line breaks and 0x1A in the text", "Vat=%s\n", "23%\r\nX\x1A", "Vat=23%  X \n"},
+      {"every control byte but tab", "Vat=%s\n", std::string("\x01\x08\t\x0B\x1F", 5),
+       "Vat=  \t  \n"},
+      {"Mazovia letters still converted", "Vat=%s\n", "\x86\r", "Vat=\xB9 \n"},
+      {"a line without a line feed keeps no control byte", "Vat=%s", "a\n", "Vat=a "},
+      {"only the last line feed is the line's own", "Vat=%s\n", "\n\n", "Vat=  \n"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    StartOver();
+
+    EXPECT_EQ(fprintfWinLine(file_, c.format.c_str(), c.text.c_str()), LineOutcome::kWritten);
+
+    EXPECT_EQ(OnlyWrite().texts.back(), c.expected);
+    EXPECT_EQ(FileText(), c.expected);
+  }
+}

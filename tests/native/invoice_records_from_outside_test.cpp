@@ -19,10 +19,15 @@ namespace {
 
 namespace doc = document_record;
 
-// The text a field holds: its bytes up to the first NUL or the end of its span.
+// The text a field holds as the file shows it: its bytes up to the first NUL or the end of its
+// span, with every byte below 0x20 but tab written as a space, so that no line break, form feed
+// or 0x1A of a record reaches the file.
 std::string FieldText(const std::vector<unsigned char>& record, size_t begin, size_t end) {
   std::string text;
-  for (size_t i = begin; i < end && record[i] != 0; ++i) text += static_cast<char>(record[i]);
+  for (size_t i = begin; i < end && record[i] != 0; ++i) {
+    const bool control = record[i] < 0x20 && record[i] != '\t';
+    text += control ? ' ' : static_cast<char>(record[i]);
+  }
   return sim::MazoviaToWindows1250(text);
 }
 
@@ -56,9 +61,8 @@ std::vector<unsigned char> RandomRecord(std::mt19937& random) {
   auto fillText = [&](size_t begin, size_t end) {
     const size_t length = random() % (end - begin + 1);  // may fill the whole span
     for (size_t i = begin; i < end; ++i) {
-      unsigned char byte = static_cast<unsigned char>(random() % 255 + 1);
-      // '\n' would split a line of the file; the host's texts hold none.
-      if (byte == '\n') byte = ' ';
+      // Any byte but the terminator: line breaks and 0x1A included.
+      const auto byte = static_cast<unsigned char>(random() % 255 + 1);
       record[i] = i - begin < length ? byte : 0;
     }
     if (random() % 8 == 0) record[begin] = 0;  // an empty text
@@ -71,6 +75,10 @@ std::vector<unsigned char> RandomRecord(std::mt19937& random) {
                    random() % 6 == 0 ? 0 : static_cast<int32_t>(random() % 200001) - 100000);
   WriteAt<uint16_t>(record.data(), doc::kArticleKey, 0);
   WriteAt<double>(record.data(), doc::kDiscount, static_cast<double>(random() % 100000));
+  // Finite amounts: a number that is not one ends the run, which other tests cover.
+  WriteAt<double>(record.data(), doc::kValue, static_cast<double>(random() % 20000000) - 10000000);
+  WriteAt<double>(record.data(), doc::kNetPrice, static_cast<double>(random() % 1000000));
+  WriteAt<double>(record.data(), doc::kGrossPrice, static_cast<double>(random() % 1000000));
   return record;
 }
 
@@ -89,7 +97,7 @@ TEST(InvoiceRecordsFromOutside, RandomRecordsGiveOneWellFormedBlockEachWithBound
     const int32_t total = count;
     const int32_t source = 0;
     WriteCollectiveInvoice(&total, 0, &source, 0, documentRecord,
-                           sim::Host().RecordBuffer(kTableK9));
+                           sim::Host().RecordBuffer(kTableK9), kSizeK9);
 
     const std::vector<std::string> lines =
         Lines(WrittenText(sim::Host().FileBytes(kInvoiceFileName)));

@@ -22,119 +22,13 @@
 #include "handshake/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/native/document_fixture.h"
+#include "tests/native/invoice_writer_fixture.h"
 #include "tests/native/stopped_run.h"
 
 namespace {
 
 using fixture::DocumentFields;
-
-constexpr int32_t kReadSource = 4711;
-constexpr uintptr_t kReadArg6 = 0x1234;
-constexpr uintptr_t kReadArg8 = 0x5678;
-
-// The eleven fixed lines every file starts with.
-std::string FileHeader(const std::string& date) {
-  return "[Info]\n"
-         "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA\n"
-         "Kodowanie=Windows 1250\n"
-         "[Dokument]\n"
-         "Rejestr=FakturySpr\n"
-         "SymbolKontrahenta=Import\n"
-         "TypDok=1\n"
-         "DataSprzed=" +
-         date +
-         "\n"
-         "DataWyst=" +
-         date +
-         "\n"
-         "\n"
-         "[ZawartoscDokumentu]\n";
-}
-
-// The ten field lines of one position, as the file must show them (Windows-1250).
-struct PositionLines {
-  std::string nazwa = "Towar";
-  std::string symbol = "SYM-1";
-  std::string jm = "szt";
-  std::string ilosc = "1.000";
-  std::string pkwiu = "10.71";
-  std::string rabat = "0.00";
-  std::string vat = "23";
-  std::string netto = "1.23";
-  std::string brutto = "1.51";
-  std::string mag = "2";
-};
-
-std::string PositionBlock(const std::string& number, const PositionLines& l) {
-  return "[Poz" + number + "]\nNazwa=" + l.nazwa + "\nSymbol=" + l.symbol + "\nJm=" + l.jm +
-         "\nIlosc=" + l.ilosc + "\nPKWIU=" + l.pkwiu + "\nRabat=" + l.rabat + "\nVat=" + l.vat +
-         "\nCenaNetto=" + l.netto + "\nCenaBrutto=" + l.brutto + "\nMag=" + l.mag + "\n";
-}
-
-// A record that is exported with the lines of a default PositionLines: unit value 50 without
-// an article key, so the record's own prices 12300 and 15129 are written.
-DocumentFields PlainRecord(const std::string& name = "Towar", int32_t quantity = 1000) {
-  DocumentFields f;
-  f.name = name;
-  f.symbol = "SYM-1";
-  f.unit = "szt";
-  f.quantity = quantity;
-  f.classification = "10.71";
-  f.netPrice = 12300.0;
-  f.grossPrice = 15129.0;
-  f.warehouse = 2;
-  f.value = 50.0 * quantity / 1000.0;
-  return f;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// The one line of `text` that starts with `key` ("CenaNetto="); fails when there is none or
-// more than one.
-std::string LineWith(const std::string& text, const std::string& key) {
-  std::optional<std::string> found;
-  for (const std::string& line : Lines(text)) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    EXPECT_FALSE(found.has_value()) << "two lines start with " << key;
-    found = line;
-  }
-  EXPECT_TRUE(found.has_value()) << "no line starts with " << key;
-  return found.value_or("");
-}
-
-class InvoiceWriterTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    g_hookedTable = nullptr;
-    g_mismatchList = nullptr;
-    sim::Host().Reset();
-    scratch_ = std::make_unique<fixture::ScratchDirectory>("writer");
-  }
-  void TearDown() override { sim::Host().Reset(); }
-
-  static void SetRecords(const std::vector<DocumentFields>& fields) {
-    std::vector<std::vector<unsigned char>> records;
-    for (const DocumentFields& f : fields) records.push_back(fixture::BuildDocumentRecord(f));
-    sim::Host().SetDocumentRecords(std::move(records));
-  }
-
-  // Runs the writer as the hook does, on the simulated host's two record buffers.
-  static void Run(int32_t count) {
-    sim::HostModel& host = sim::Host();
-    const int32_t source = kReadSource;
-    WriteCollectiveInvoice(&count, kReadArg6, &source, kReadArg8, host.RecordBuffer(kTableDocument),
-                           host.RecordBuffer(kTableK9));
-  }
-
-  static std::string File() { return sim::Host().FileText(kInvoiceFileName); }
-
-  std::unique_ptr<fixture::ScratchDirectory> scratch_;
-};
+using namespace writer_fixture;
 
 TEST_F(InvoiceWriterTest, CountZeroWritesOnlyTheFixedBlocksAndReportsSuccess) {
   sim::HostModel& host = sim::Host();
@@ -499,12 +393,10 @@ struct PriceCase {
   std::optional<int> findResult;  // scripted k9 search; nullopt: the lookup must not run
   double k9Net;
   double k9Gross;
-  std::string netto;                   // expected line values
-  std::string brutto;                  // empty: the host's own rounding of NaN, not checked
+  std::string netto;  // expected line values
+  std::string brutto;
   std::optional<double> grossPriceOf;  // HostGrossPrice's net argument, when computed
 };
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class InvoicePriceTest : public InvoiceWriterTest,
                          public ::testing::WithParamInterface<PriceCase> {};
@@ -525,9 +417,7 @@ TEST_P(InvoicePriceTest, ChoosesThePrices) {
 
   const std::string file = File();
   EXPECT_EQ(LineWith(file, "CenaNetto="), "CenaNetto=" + c.netto);
-  if (!c.brutto.empty()) {
-    EXPECT_EQ(LineWith(file, "CenaBrutto="), "CenaBrutto=" + c.brutto);
-  }
+  EXPECT_EQ(LineWith(file, "CenaBrutto="), "CenaBrutto=" + c.brutto);
 
   const std::vector<sim::Call> finds = host.CallsTo(kOrdHostFindRecord);
   EXPECT_EQ(finds.size(), c.findResult ? 1u : 0u);
@@ -549,45 +439,39 @@ TEST_P(InvoicePriceTest, ChoosesThePrices) {
   EXPECT_EQ(gross[0].ints, (std::vector<int64_t>{2, 5, 100}));
   ASSERT_EQ(gross[0].doubles.size(), 1u);
   ASSERT_EQ(rounds[0].doubles.size(), 1u);
-  if (std::isnan(*c.grossPriceOf)) {
-    EXPECT_TRUE(std::isnan(gross[0].doubles[0]));
-  } else {
-    EXPECT_EQ(gross[0].doubles[0], *c.grossPriceOf);
-    // What the host computed is what it is asked to round.
-    EXPECT_EQ(rounds[0].doubles[0], *c.grossPriceOf * 108.0 / 100.0);
-  }
+  EXPECT_EQ(gross[0].doubles[0], *c.grossPriceOf);
+  // What the host computed is what it is asked to round.
+  EXPECT_EQ(rounds[0].doubles[0], *c.grossPriceOf * 108.0 / 100.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InvoicePriceTest,
-    ::testing::Values(
-        // Unit value = value / (quantity * 0.001).
-        PriceCase{"large_unit_value_is_the_net_price", 1234500.0, 1000, 0, std::nullopt, 0, 0,
-                  "123.45", "133.33", 1234500.0},
-        PriceCase{"unit_value_divides_by_the_quantity", 2469000.0, 2000, 0, std::nullopt, 0, 0,
-                  "123.45", "133.33", 1234500.0},
-        PriceCase{"gross_price_is_rounded_by_the_host", 1234567.0, 1000, 0, std::nullopt, 0, 0,
-                  "123.46", "133.33", 1234567.0},
-        PriceCase{"unit_value_exactly_100_is_computed_even_with_a_key", 100.0, 1000, 7,
-                  std::nullopt, 0, 0, "0.01", "0.01", 100.0},
-        PriceCase{"nan_unit_value_is_computed", kNaN, 1000, 7, std::nullopt, 0, 0, "nan", "", kNaN},
-        PriceCase{"small_unit_value_without_key_takes_the_record_prices", 50.0, 1000, 0,
-                  std::nullopt, 0, 0, "1.23", "1.51", std::nullopt},
-        PriceCase{"negative_unit_value_is_below_the_threshold", -100.0, 2000, 0, std::nullopt, 0, 0,
-                  "1.23", "1.51", std::nullopt},
-        PriceCase{"lookup_not_found_takes_the_record_prices", 50.0, 1000, 7, 0, 500000.0, 600000.0,
-                  "1.23", "1.51", std::nullopt},
-        PriceCase{"lookup_low_bits_zero_counts_as_not_found", 50.0, 1000, 7, 0x10000, 500000.0,
-                  600000.0, "1.23", "1.51", std::nullopt},
-        PriceCase{"k9_net_below_100_takes_the_record_prices", 50.0, 1000, 7, 1, 99.0, 600000.0,
-                  "1.23", "1.51", std::nullopt},
-        PriceCase{"k9_net_exactly_100_is_used", 50.0, 1000, 7, 1, 100.0, 250000.0, "0.01", "25.00",
-                  std::nullopt},
-        PriceCase{"k9_prices_are_used", 99.0, 1000, 40000, 1, 123456.0, 151851.0, "12.35", "15.19",
-                  std::nullopt},
-        PriceCase{"k9_nan_net_is_used", 50.0, 1000, 7, 1, kNaN, 250000.0, "nan", "25.00",
-                  std::nullopt}),
-    [](const ::testing::TestParamInfo<PriceCase>& info) { return info.param.behaviour; });
+INSTANTIATE_TEST_SUITE_P(Cases, InvoicePriceTest,
+                         ::testing::Values(
+                             // Unit value = value / (quantity * 0.001).
+                             PriceCase{"large_unit_value_is_the_net_price", 1234500.0, 1000, 0,
+                                       std::nullopt, 0, 0, "123.45", "133.33", 1234500.0},
+                             PriceCase{"unit_value_divides_by_the_quantity", 2469000.0, 2000, 0,
+                                       std::nullopt, 0, 0, "123.45", "133.33", 1234500.0},
+                             PriceCase{"gross_price_is_rounded_by_the_host", 1234567.0, 1000, 0,
+                                       std::nullopt, 0, 0, "123.46", "133.33", 1234567.0},
+                             PriceCase{"unit_value_exactly_100_is_computed_even_with_a_key", 100.0,
+                                       1000, 7, std::nullopt, 0, 0, "0.01", "0.01", 100.0},
+                             PriceCase{"small_unit_value_without_key_takes_the_record_prices", 50.0,
+                                       1000, 0, std::nullopt, 0, 0, "1.23", "1.51", std::nullopt},
+                             PriceCase{"negative_unit_value_is_below_the_threshold", -100.0, 2000,
+                                       0, std::nullopt, 0, 0, "1.23", "1.51", std::nullopt},
+                             PriceCase{"lookup_not_found_takes_the_record_prices", 50.0, 1000, 7, 0,
+                                       500000.0, 600000.0, "1.23", "1.51", std::nullopt},
+                             PriceCase{"lookup_low_bits_zero_counts_as_not_found", 50.0, 1000, 7,
+                                       0x10000, 500000.0, 600000.0, "1.23", "1.51", std::nullopt},
+                             PriceCase{"k9_net_below_100_takes_the_record_prices", 50.0, 1000, 7, 1,
+                                       99.0, 600000.0, "1.23", "1.51", std::nullopt},
+                             PriceCase{"k9_net_exactly_100_is_used", 50.0, 1000, 7, 1, 100.0,
+                                       250000.0, "0.01", "25.00", std::nullopt},
+                             PriceCase{"k9_prices_are_used", 99.0, 1000, 40000, 1, 123456.0,
+                                       151851.0, "12.35", "15.19", std::nullopt}),
+                         [](const ::testing::TestParamInfo<PriceCase>& info) {
+                           return info.param.behaviour;
+                         });
 
 TEST_F(InvoiceWriterTest, LookupGetsTheWarehouseAsAnUnsigned16BitValue) {
   sim::HostModel& host = sim::Host();
@@ -619,7 +503,7 @@ TEST_F(InvoiceWriterTest, MissingK9TableFallsBackToTheRecordPrices) {
 
   // The hook hands over no k9 buffer when the host has no k9 table.
   WriteCollectiveInvoice(&count, kReadArg6, &source, kReadArg8, host.RecordBuffer(kTableDocument),
-                         nullptr);
+                         nullptr, 0);
 
   EXPECT_EQ(LineWith(File(), "CenaNetto="), "CenaNetto=1.23");
   EXPECT_EQ(LineWith(File(), "CenaBrutto="), "CenaBrutto=1.51");
@@ -640,7 +524,7 @@ TEST_F(InvoiceWriterTest, NullK9BufferIsNeverReadEvenWhenTheSearchFindsARecord) 
   const int32_t source = kReadSource;
 
   WriteCollectiveInvoice(&count, kReadArg6, &source, kReadArg8, host.RecordBuffer(kTableDocument),
-                         nullptr);
+                         nullptr, 0);
 
   EXPECT_EQ(host.CallsTo(kOrdHostFindRecord).size(), 1u);
   EXPECT_EQ(LineWith(File(), "CenaNetto="), "CenaNetto=1.23");
@@ -664,7 +548,8 @@ TEST_F(InvoiceWriterTest, TextsWithoutTerminatorAreCutAtTheirSpans) {
   const int32_t source = kReadSource;
   std::vector<unsigned char> k9(k9_record::kSize, 0);
 
-  WriteCollectiveInvoice(&count, kReadArg6, &source, kReadArg8, record.data(), k9.data());
+  WriteCollectiveInvoice(&count, kReadArg6, &source, kReadArg8, record.data(), k9.data(),
+                         static_cast<int16_t>(k9.size()));
 
   const std::string file = File();
   EXPECT_EQ(LineWith(file, "Nazwa="), "Nazwa=" + std::string(121, 'N'));

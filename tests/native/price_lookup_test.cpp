@@ -169,7 +169,9 @@ TEST_F(PriceLookupTest, CopyIntoAnOverlappingDestinationMovesTheWholeRecord) {
   sim::HostModel& host = sim::Host();
   const std::vector<unsigned char> record = PatternRecord(k9_record::kSize);
   host.SetFindResult(1, record);
-  unsigned char* buffer = host.RecordBuffer(kTableK9);  // at least 2048 bytes
+  // A buffer with room beyond the record, for a destination that overlaps it.
+  host.SetRecordBufferSize(kTableK9, k9_record::kSize + 8);
+  unsigned char* buffer = host.RecordBuffer(kTableK9);
 
   _ZewMagazynWprowadz(-1, 1, 2, buffer + 8, 0);
 

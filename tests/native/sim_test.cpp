@@ -476,6 +476,55 @@ TEST_F(SimHostFileTest, TextModeCrLfStoresCrLfAndReadsBackLineFeeds) {
   }
 }
 
+// HostFilePrintf and HostFileClose answer as fprintf and fclose: the characters written, or -1
+// (EOF) when the host could not write; a scripted failure writes nothing of its call.
+TEST_F(SimHostFileTest, WritesAndClosesAnswerAsTheCLibraryDoes) {
+  for (const bool crLf : {false, true}) {
+    SCOPED_TRACE(crLf ? "text-mode CRLF" : "line feeds as written");
+    sim::Host().Reset();
+    sim::Host().SetFileDirectory(directory_.string());
+    sim::Host().SetTextModeCrLf(crLf);
+    sim::Host().FailFilePrintfAt(2);
+    HostFile file = HostFileOpen("out.txt", "wt", 64, 0, -1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(HostFilePrintf(file, "[Poz%02d]\n", 1), 8);
+    EXPECT_EQ(HostFilePrintf(file, "lost\n"), -1);
+    EXPECT_EQ(HostFilePrintf(file, "%s", "kept\n"), 5);
+    EXPECT_EQ(HostFileClose(file), 0);
+    EXPECT_EQ(sim::Host().FileText("out.txt"), "[Poz01]\nkept\n");
+    const std::vector<sim::Call> prints = sim::Host().CallsTo(kOrdHostFilePrintf);
+    ASSERT_EQ(prints.size(), 3u);
+    EXPECT_EQ(prints[1].result, -1);
+  }
+
+  sim::Host().FailFileClose(true);
+  HostFile file = HostFileOpen("closed.txt", "wt", 64, 0, -1);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(HostFilePrintf(file, "all\n"), 4);
+  EXPECT_EQ(HostFileClose(file), EOF);
+  EXPECT_EQ(sim::Host().FileText("closed.txt"), "all\n") << "closed all the same";
+  EXPECT_DEATH(HostFileClose(file), "never opened") << "and forgotten";
+}
+
+#if !defined(_WIN32)
+// A disk that refuses every write: the system's /dev/full.
+TEST_F(SimHostFileTest, WriteTheSystemRefusesAnswersMinusOne) {
+  std::error_code error;
+  std::filesystem::create_symlink("/dev/full", directory_ / "full.txt", error);
+  if (error || !std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  for (const bool crLf : {false, true}) {
+    SCOPED_TRACE(crLf ? "text-mode CRLF" : "line feeds as written");
+    sim::Host().SetTextModeCrLf(crLf);
+    HostFile file = HostFileOpen("full.txt", "wt", 64, 0, -1);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(HostFilePrintf(file, "[Poz%02d]\n", 1), -1);
+    // The C library drops what its failed flush could not write: the close itself has nothing
+    // left to fail on.
+    HostFileClose(file);
+  }
+}
+#endif
+
 TEST_F(SimHostFileTest, WritingToAHandleTheHostNeverOpenedAbortsLoudly) {
   int bogus = 0;
   EXPECT_DEATH(HostFilePrintf(&bogus, "x"), "never opened");
@@ -552,6 +601,50 @@ TEST_F(SimHostTest, TablesCarryTheirSizeBufferAndARecordingHandler) {
   sim::Host().SetTable(kTableDocument, 1800);
   EXPECT_EQ(sim::Host().Table(kTableDocument), document) << "one object per table number";
   EXPECT_EQ(TableRecordSize(document), 1800);
+}
+
+// A record buffer holds exactly the record size (the sanitizers, and on Win32 a guard page,
+// catch a read past it); a size of 0 or below has none. A document record is cut or padded to
+// it, and a found k9 record likewise.
+TEST_F(SimHostTest, RecordBuffersHoldExactlyTheRecordSize) {
+  sim::HostModel& host = sim::Host();
+  struct Case {
+    int16_t size;
+    bool buffer;
+  };
+  for (const Case& c :
+       {Case{1890, true}, Case{200, true}, Case{1, true}, Case{0, false}, Case{-5, false}}) {
+    SCOPED_TRACE(c.size);
+    host.SetTable(kTableDocument, c.size);
+    host.SetTable(kTableK9, c.size);
+    HostTable document = host.Table(kTableDocument);
+    ASSERT_EQ(TableRecordBuffer(document) != nullptr, c.buffer);
+    EXPECT_EQ(TableRecordBuffer(document), host.RecordBuffer(kTableDocument));
+    host.SetDocumentRecords({std::vector<unsigned char>(3000, 0x5A)});
+    EXPECT_EQ(HostReadRecord(0, 0, 0, 0, 0), 1);
+    host.SetFindResult(1, std::vector<unsigned char>(3000, 0x6B));
+    EXPECT_EQ(HostFindRecord(-1, 0), 1);
+    if (!c.buffer) continue;
+    const unsigned char* record = host.RecordBuffer(kTableDocument);
+    const unsigned char* k9 = host.RecordBuffer(kTableK9);
+    const size_t size = static_cast<size_t>(c.size);
+    EXPECT_EQ(std::vector<unsigned char>(record, record + size),
+              std::vector<unsigned char>(size, 0x5A));
+    EXPECT_EQ(std::vector<unsigned char>(k9, k9 + size), std::vector<unsigned char>(size, 0x6B));
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_DEATH(
+        {
+          volatile unsigned char past = record[size];
+          (void)past;
+        },
+        "heap-buffer-overflow");
+#endif
+  }
+  // A short record is padded to the record size.
+  host.SetTable(kTableDocument, kSizeDocument);
+  host.SetDocumentRecords({{'A'}});
+  EXPECT_EQ(HostReadRecord(0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(host.RecordBuffer(kTableDocument)[kSizeDocument - 1], 0);
 }
 
 TEST_F(SimHostTest, DialogSeesTheValueBeforeChangingIt) {

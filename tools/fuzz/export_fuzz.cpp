@@ -2,16 +2,19 @@
 // hands the plug-in (the record count, anything from negative to beyond the records; document
 // records of any bytes; the k9 record and the search's answer; a k9 table that is missing or of
 // another size; VAT texts that are null, odd or longer than fprintfWin's block; the date text;
-// one failing read; one failing HostCalloc; a failing file open; and now and then an action
-// other than 23), the hook is installed, called once and removed.
+// one failing read; one failing HostCalloc; a failing file open; a HostFilePrintf or HostFileClose
+// that answers -1 as on a full disk; and now and then an action other than 23), the hook is
+// installed, called once and removed. The host's record buffers are exactly the record size, so
+// a read past a record is caught.
 //
 // Every run is checked against an oracle built here from the same bytes, which knows nothing of
 // the writer's code: the file's bytes, the messages and their order, the records read, the
 // progress steps, the file and the progress indicator each opened and closed once and closed
 // last, the host's search context put back, every block taken from the host returned, and the
-// handler's slot restored at the end. Where no text carries a line feed of its own, the file's
-// structure is checked once more line by line, without the oracle. A forwarded action must reach
-// the host's handler with its eleven arguments unchanged and return the handler's result.
+// handler's slot restored at the end. The file's structure is checked once more line by line,
+// without the oracle: whatever the texts hold, every line is one line, and no number that is not
+// one is ever written. A forwarded action must reach the host's handler with its eleven arguments
+// unchanged and return the handler's result.
 //
 // Input layout, front to back (missing bytes read as 0): a setup byte and what it asks for, the
 // count, the records (each a list of patches over a zero record), the VAT texts, the search.
@@ -54,6 +57,8 @@ struct Scenario {
   std::optional<int32_t> failingRead;
   int failingCalloc = 0;  // 0: none
   bool failOpen = false;
+  int failingPrintf = 0;  // HostFilePrintf's call that answers -1 (1-based); 0: none
+  bool failClose = false;
   std::optional<std::string> today;  // 12 bytes, when scripted
   bool forwarded = false;            // an action other than 23
   uint32_t action = kActionCollectiveInvoice;
@@ -240,6 +245,11 @@ Scenario ReadScenario(Input& in) {
     s.handlerResult = static_cast<int32_t>(in.Word32());
   }
   if ((setup & 0x40) != 0 && (in.Byte() & 7) == 0) s.failOpen = true;
+  if ((setup & 0x80) != 0) {
+    const uint8_t write = in.Byte();
+    if ((write & 1) != 0) s.failingPrintf = 1 + in.Word16() % 120;
+    s.failClose = (write & 2) != 0;
+  }
   if (s.today) s.today->resize(12);
 
   const size_t records = in.Byte() % 9;
@@ -298,8 +308,9 @@ struct Expected {
   std::vector<std::pair<int64_t, double>> grossPriceOf;  // HostGrossPrice's VAT code and net
                                                          // price, in order
   int lookups = 0;                                       // searches of k9 (HostFindRecord calls)
-  bool blockCutShort = false;  // the last block stops at a line without memory
-  bool strayLineFeed = false;  // a text of the file holds a line feed of its own
+  int roundings = 0;                                     // HostRoundToInt calls
+  bool progressOpened = false;                           // the fixed blocks were written
+  bool blockCutShort = false;  // the last block stops at a line that was not written
 };
 
 // The texts in the plug-in's code page (Mazovia), as the user reads them in UTF-8.
@@ -309,15 +320,28 @@ const std::string kReadFailed =
     sim::Utf8ToMazovia("Błąd od_fseek we wtyczce Qarn_wyc_fakt_zbiorcza!\nOperacja niekompletna");
 const std::string kNoMemory =
     sim::Utf8ToMazovia("Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin");
-const std::string kOpenFailed = sim::Utf8ToMazovia("Nie udało się zapisać faktury do pliku");
+const std::string kNotSaved = sim::Utf8ToMazovia("Nie udało się zapisać faktury do pliku");
 const std::string kDiskError = sim::Utf8ToMazovia(
     "\x01"
     "cBłąd nr 2 operacji dyskowej w _ZewMagazynWprowadz!\nOperacja niekompletna!\x01");
 
+// A host text as the file holds it: every byte below 0x20 but tab written as a space.
+std::string OnItsLine(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') c = ' ';
+  }
+  return text;
+}
+
 std::string Text(const std::vector<unsigned char>& record, size_t begin, size_t end) {
   std::string text;
   for (size_t i = begin; i < end && record[i] != 0; ++i) text += static_cast<char>(record[i]);
-  return text;
+  return OnItsLine(text);
+}
+
+std::string NotANumber(int position) {
+  return sim::Utf8ToMazovia("Błędna wartość liczbowa w pozycji " + std::to_string(position) +
+                            "!\nOperacja niekompletna");
 }
 
 std::string Fixed(const char* format, double value) {
@@ -331,16 +355,18 @@ class Oracle {
   Expected Run() {
     if (s_.failOpen) {
       e_.fileWritten = false;
-      e_.errors.push_back(kOpenFailed);
+      e_.errors.push_back(kNotSaved);
       return e_;
     }
+    if (!Printf()) return NotSaved();
+    e_.file = "[Info]\nProgram=KORVANT QARN_ZAK_FAKT_ZBIORCZA\nKodowanie=Windows 1250\n";
     std::string date = s_.today ? *s_.today : std::string("2026-12-11");
-    date = date.substr(0, std::min<size_t>(date.find('\0'), 11));
-    Stray(date);
-    e_.file =
-        "[Info]\nProgram=KORVANT QARN_ZAK_FAKT_ZBIORCZA\nKodowanie=Windows 1250\n"
-        "[Dokument]\nRejestr=FakturySpr\nSymbolKontrahenta=Import\nTypDok=1\nDataSprzed=" +
-        date + "\nDataWyst=" + date + "\n\n[ZawartoscDokumentu]\n";
+    date = OnItsLine(date.substr(0, std::min<size_t>(date.find('\0'), 11)));
+    if (!Printf()) return NotSaved();
+    e_.file +=
+        "[Dokument]\nRejestr=FakturySpr\nSymbolKontrahenta=Import\nTypDok=1\nDataSprzed=" + date +
+        "\nDataWyst=" + date + "\n\n[ZawartoscDokumentu]\n";
+    e_.progressOpened = true;
 
     std::vector<unsigned char> buffer(doc::kSize, 0);  // table 112's buffer after the reset
     int position = 1;
@@ -355,60 +381,81 @@ class Oracle {
       const int32_t quantity = ReadAt<int32_t>(buffer.data(), doc::kQuantity);
       if (buffer[doc::kName] == 0 || quantity == 0) continue;
 
+      if (!Printf()) return NotSaved();
       char header[16];
-      std::snprintf(header, sizeof header, "[Poz%02d]\n", position++);
+      std::snprintf(header, sizeof header, "[Poz%02d]\n", position);
       e_.file += header;
-      if (!Position(buffer)) {
+      const End end = Position(buffer);
+      if (end != End::kWritten) {
         e_.blockCutShort = true;
-        return e_;
+        if (end == End::kWriteFailed) return NotSaved();
+        if (end == End::kNotANumber) e_.messages.push_back({"Uwaga", NotANumber(position), 1});
+        return e_;  // a line without memory: fprintfWin has said so
       }
+      ++position;
       if (readFailed) {
         e_.messages.push_back({"Uwaga", kReadFailed, 1});
         return e_;
       }
     }
+    // The close is the last write: when it fails, the invoice is not whole.
+    if (s_.failClose) return NotSaved();
     e_.messages.push_back({"Uwaga", kSaved, 0x5001});
     return e_;
   }
 
  private:
-  // One line through fprintfWin: two blocks from the host, either of which may be missing.
-  bool Line(const std::string& mazovia) {
+  enum class End { kWritten, kNoMemory, kWriteFailed, kNotANumber };
+
+  Expected NotSaved() {
+    e_.errors.push_back(kNotSaved);
+    return e_;
+  }
+
+  // One HostFilePrintf call: false when it is the scripted one that answers -1.
+  bool Printf() { return ++printfs_ != s_.failingPrintf; }
+
+  // One line through fprintfWin: two blocks from the host, either of which may be missing, then
+  // the host's write.
+  End Line(const std::string& mazovia) {
     for (int block = 0; block < 2; ++block) {
       if (++callocs_ == s_.failingCalloc) {
         e_.errors.push_back(kNoMemory);
-        return false;
+        return End::kNoMemory;
       }
     }
+    if (!Printf()) return End::kWriteFailed;
     e_.file += sim::MazoviaToWindows1250(mazovia);
-    return true;
+    return End::kWritten;
   }
 
-  void Stray(const std::string& text) {
-    if (text.find('\n') != std::string::npos) e_.strayLineFeed = true;
-  }
-  bool TextLine(const char* key, const std::string& text) {
-    Stray(text);
-    return Line(key + text + "\n");
+  End Amount(const char* key, const char* format, double value) {
+    if (!std::isfinite(value)) return End::kNotANumber;
+    return Line(key + Fixed(format, value) + "\n");
   }
 
-  bool Position(const std::vector<unsigned char>& r) {
+  End Position(const std::vector<unsigned char>& r) {
     const int32_t quantity = ReadAt<int32_t>(r.data(), doc::kQuantity);
-    if (!TextLine("Nazwa=", Text(r, doc::kName, doc::kNameEnd))) return false;
-    if (!TextLine("Symbol=", Text(r, doc::kSymbol, doc::kSymbolEnd))) return false;
-    if (!TextLine("Jm=", Text(r, doc::kUnit, doc::kUnitEnd))) return false;
-    if (!Line("Ilosc=" + Fixed("%.3f", quantity * 0.001) + "\n")) return false;
-    if (!TextLine("PKWIU=", Text(r, doc::kClassification, doc::kClassificationEnd))) return false;
-    if (!Line("Rabat=" + Fixed("%.2f", ReadAt<double>(r.data(), doc::kDiscount) * 0.001) + "\n")) {
-      return false;
+    End end = End::kWritten;
+    auto next = [&end](End line) {
+      end = line;
+      return line == End::kWritten;
+    };
+    if (!next(Line("Nazwa=" + Text(r, doc::kName, doc::kNameEnd) + "\n")) ||
+        !next(Line("Symbol=" + Text(r, doc::kSymbol, doc::kSymbolEnd) + "\n")) ||
+        !next(Line("Jm=" + Text(r, doc::kUnit, doc::kUnitEnd) + "\n")) ||
+        !next(Amount("Ilosc=", "%.3f", quantity * 0.001)) ||
+        !next(Line("PKWIU=" + Text(r, doc::kClassification, doc::kClassificationEnd) + "\n")) ||
+        !next(Amount("Rabat=", "%.2f", ReadAt<double>(r.data(), doc::kDiscount) * 0.001))) {
+      return end;
     }
     const uint16_t vatCode = ReadAt<uint16_t>(r.data(), doc::kVatCode);
     std::string vat = "23";  // the host's answer for a code it was not given
     auto scripted = s_.vatTexts.find(vatCode);
     if (scripted != s_.vatTexts.end()) vat = scripted->second.value_or("");
     // Cut where "Vat=", the text, its line feed and the terminator fill the block.
-    vat = vat.substr(0, kFormatBlockSize - 6);
-    if (!TextLine("Vat=", vat)) return false;
+    vat = OnItsLine(vat.substr(0, kFormatBlockSize - 6));
+    if (!next(Line("Vat=" + vat + "\n"))) return end;
 
     double net = ReadAt<double>(r.data(), doc::kNetPrice);
     double gross = ReadAt<double>(r.data(), doc::kGrossPrice);
@@ -419,28 +466,36 @@ class Oracle {
           e_.messages.push_back({"Uwaga", kDiskError, 1});
         } else {
           ++e_.lookups;
-          std::vector<unsigned char> k9 = s_.k9Record;
-          const double k9Net = ReadAt<double>(k9.data(), k9_record::kNetPrice);
-          if (static_cast<int16_t>(s_.findResult) != 0 && !(k9Net < 100.0)) {
+          // The k9 record as the host's buffer of the table's record size holds it: a record
+          // too short for the two prices has none to read.
+          const bool holdsPrices = s_.k9Size >= static_cast<int>(k9_record::kPricesEnd);
+          const double k9Net = ReadAt<double>(s_.k9Record.data(), k9_record::kNetPrice);
+          if (holdsPrices && static_cast<int16_t>(s_.findResult) != 0 && !(k9Net < 100.0)) {
             net = k9Net;
-            gross = ReadAt<double>(k9.data(), k9_record::kGrossPrice);
+            gross = ReadAt<double>(s_.k9Record.data(), k9_record::kGrossPrice);
           }
         }
       }
     } else {
-      // The host's gross price (23 %) and its rounding, half away from zero.
+      // The host's gross price (23 %), rounded half away from zero: by the host within its
+      // 32-bit range, by the plug-in beyond it.
       e_.grossPriceOf.push_back({vatCode, unit});
       net = unit;
-      gross = static_cast<double>(static_cast<int>(std::lround(unit * 123.0 / 100.0)));
+      const double computed = unit * 123.0 / 100.0;
+      gross = std::round(computed);
+      if (computed > -2147483648.5 && computed < 2147483647.5) ++e_.roundings;
     }
-    if (!Line("CenaNetto=" + Fixed("%.2f", net * 0.0001) + "\n")) return false;
-    if (!Line("CenaBrutto=" + Fixed("%.2f", gross * 0.0001) + "\n")) return false;
+    if (!next(Amount("CenaNetto=", "%.2f", net * 0.0001)) ||
+        !next(Amount("CenaBrutto=", "%.2f", gross * 0.0001))) {
+      return end;
+    }
     return Line("Mag=" + std::to_string(ReadAt<int16_t>(r.data(), doc::kWarehouse)) + "\n");
   }
 
   const Scenario& s_;
   Expected e_;
   int callocs_ = 0;
+  int printfs_ = 0;
 };
 
 // ---- checks ----------------------------------------------------------------------------------
@@ -473,9 +528,9 @@ std::string Shown(const std::string& bytes) {
   return out;
 }
 
+// -?digits.decimals: never the formatter's words for what is not a number.
 bool IsNumber(const std::string& text, int decimals) {
-  // -?digits.decimals, or the formatter's words for what is not a number
-  if (text == "nan" || text == "-nan" || text == "inf" || text == "-inf") return true;
+  if (text.empty()) return false;
   size_t i = text[0] == '-' ? 1 : 0;
   const size_t point = text.find('.');
   if (point == std::string::npos || point == i ||
@@ -489,8 +544,8 @@ bool IsNumber(const std::string& text, int decimals) {
 }
 
 // The file read line by line, without the oracle: the fixed blocks, then [PozNN] blocks
-// numbered from 01 with their ten keys in order, each line ended; only a run that stopped at a
-// line without memory may leave its last block short.
+// numbered from 01 with their ten keys in order, each line ended, no byte below 0x20 but tab in
+// a line; only a run that stopped at a line may leave its last block short.
 void CheckStructure(const std::string& file, const Expected& e) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -499,6 +554,10 @@ void CheckStructure(const std::string& file, const Expected& e) {
     CheckOr(end != std::string::npos, "the file's last line has no line feed",
             [&] { return Shown(file); });
     lines.push_back(file.substr(start, end - start));
+    for (unsigned char c : lines.back()) {
+      CheckOr(c >= 0x20 || c == '\t', "a line holds a control byte",
+              [&] { return Shown(lines.back()); });
+    }
     start = end + 1;
   }
   const char* const kHeader[] = {"[Info]",
@@ -613,7 +672,7 @@ void CheckRun(const Scenario& s, const Expected& e, int32_t result) {
                                                    Shown(file.substr(from, 400)) + "\n expected " +
                                                    Shown(e.file.substr(from, 400)));
   }
-  if (!e.strayLineFeed) CheckStructure(file, e);
+  if (e.progressOpened) CheckStructure(file, e);
 
   Check(ReadIndices(host.CallsTo(kOrdHostReadRecord), s) == e.reads, "the records read differ");
   std::vector<std::vector<int64_t>> steps;
@@ -626,15 +685,21 @@ void CheckRun(const Scenario& s, const Expected& e, int32_t result) {
   auto count = [&](unsigned ordinal) {
     return std::count(ordinals.begin(), ordinals.end(), ordinal);
   };
+  const long progress = e.progressOpened ? 1 : 0;
   Check(count(kOrdHostFileOpen) == 1 && count(kOrdHostFileClose) == 1 &&
-            count(kOrdHostProgressOpen) == 1 && count(kOrdHostProgressClose) == 1,
+            count(kOrdHostProgressOpen) == progress && count(kOrdHostProgressClose) == progress,
         "file or progress indicator not opened and closed exactly once");
   size_t tail = ordinals.size();
-  if (tail > 0 && ordinals[tail - 1] == kOrdHostMessage) --tail;
-  Check(tail >= 2 && ordinals[tail - 2] == kOrdHostProgressClose &&
-            ordinals[tail - 1] == kOrdHostFileClose,
+  if (tail > 0 &&
+      (ordinals[tail - 1] == kOrdHostMessage || ordinals[tail - 1] == kOrdHostErrorMessage)) {
+    --tail;
+  }
+  Check(tail >= 1 && ordinals[tail - 1] == kOrdHostFileClose &&
+            (!e.progressOpened || (tail >= 2 && ordinals[tail - 2] == kOrdHostProgressClose)),
         "the run did not end by closing the progress indicator, then the file");
 
+  Check(static_cast<int>(host.CallsTo(kOrdHostRoundToInt).size()) == e.roundings,
+        "HostRoundToInt calls differ in number");
   const std::vector<sim::Call> gross = host.CallsTo(kOrdHostGrossPrice);
   Check(gross.size() == e.grossPriceOf.size(), "HostGrossPrice calls differ in number");
   for (size_t i = 0; i < gross.size(); ++i) {
@@ -668,6 +733,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (s.failingRead) host.FailReadAt(*s.failingRead);
   host.FailCallocAt(s.failingCalloc);
   host.FailFileOpen(s.failOpen);
+  host.FailFilePrintfAt(s.failingPrintf);
+  host.FailFileClose(s.failClose);
   if (s.today) host.SetTodayText(*s.today);
   for (const auto& [code, text] : s.vatTexts) host.SetVatText(code, text);
   host.SetFindResult(s.findResult, s.k9Record);

@@ -26,6 +26,7 @@ NAME, SYMBOL, UNIT, PKWIU = 0, 1, 2, 3
 NET, GROSS, QTY, DISCOUNT, VAT, MAG, ARTICLE, VALUE = range(8)
 # SpecialDouble's table indices
 D_ZERO, D_NEG_ZERO, D_NAN, D_NEG_NAN, D_INF, D_NEG_INF, D_DENORM = 0, 1, 2, 3, 4, 5, 6
+D_MAX = 8
 D_100, D_BELOW_100, D_99, D_1234500, D_125 = 10, 11, 13, 14, 15
 # SpecialInt's table indices
 I_ZERO, I_ONE, I_MINUS_ONE, I_MIN, I_MAX, I_1000, I_MINUS_1000, I_1500, I_MINUS_2000 = range(9)
@@ -120,6 +121,22 @@ EXPORT = {
                                  b''.join(w64(0x1111111100000000 * (i % 3) + i) for i in range(11)) +
                                  w32(17)),
     'file_open_fails': scenario([position()], setup=0x40, setup_bytes=bytes([0])),
+    'texts_with_line_breaks_and_end_of_file': scenario(
+        [record(plain(), text(NAME, b'A\r[Poz3]'), text(SYMBOL, b'\n'), text(UNIT, b'\x1a\t'),
+                text(PKWIU, b'\x01\x0b\x1f'), number(VAT, 1))],
+        setup=0x10, setup_bytes=b'2026\r12\n11\x1a\x00',
+        vat=[(1, 1, bytes([12]) + b'23%\rCenaN=1')]),
+    'short_k9_record': scenario([position(value=D_99, article=I_ONE)], setup=0x03,
+                                setup_bytes=w16(200), find=1,
+                                k9=(bytes([0x82, D_1234500]), bytes([0x02, D_100]))),
+    'gross_beyond_32_bits': scenario([record(plain(), text(NAME, b'Drogi'), number(QTY, I_1000),
+                                             bytes([0x02, VALUE, 0xC0]) + struct.pack('<d', 1.8e9))]),
+    'infinite_gross_price': scenario([position(value=D_MAX)]),
+    'write_fails_in_the_vat_line': scenario([position(), position()], setup=0x80,
+                                            setup_bytes=bytes([1]) + w16(9)),
+    'write_fails_at_the_info_block': scenario([position()], setup=0x80,
+                                              setup_bytes=bytes([1]) + w16(0)),
+    'close_fails': scenario([position(), position()], setup=0x80, setup_bytes=bytes([2])),
 }
 
 # ---- mismatch_fuzz -------------------------------------------------------------------------
