@@ -1,10 +1,13 @@
 // The invoice checker: a file that breaks one rule is refused at the right line with a message
-// naming what was expected; good files read into their positions; values and totals are exact
-// decimal arithmetic rounded half away from zero; the table aligns by characters.
+// naming what was expected; every form the writer can write is accepted, with a warning at the
+// right line where the importing program may misread it; good files read into their positions;
+// values and totals are exact decimal arithmetic rounded half away from zero; the table aligns
+// by characters.
 #include "tools/check/invoice_check.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,13 +28,17 @@ using invoice_check::Invoice;
 using invoice_check::Position;
 using invoice_check::Reading;
 using invoice_check::ReadInvoice;
+using invoice_check::Warning;
 
-// The base file with line `line` (1-based) replaced by `utf8` in Windows-1250.
-std::string With(int line, const std::string& utf8) {
+// The base file with lines (1-based) replaced by texts, given in UTF-8 and written in
+// Windows-1250; a byte that is not UTF-8 stays as it is.
+std::string WithLines(const std::vector<std::pair<int, std::string>>& replaced) {
   std::vector<std::string> lines = BaseLines();
-  lines.at(line - 1) = sim::Utf8ToWindows1250(utf8);
+  for (const auto& [line, utf8] : replaced) lines.at(line - 1) = sim::Utf8ToWindows1250(utf8);
   return Join(lines);
 }
+
+std::string With(int line, const std::string& utf8) { return WithLines({{line, utf8}}); }
 
 // The base file with line `line` replaced by raw bytes.
 std::string WithBytes(int line, const std::string& bytes) {
@@ -85,6 +92,12 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+std::string Hex(char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(byte));
+  return text;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -105,6 +118,7 @@ Position MakePosition(const std::string& quantity, const std::string& net, const
 TEST(InvoiceCheck, BaseFileKeepsEveryRule) {
   const Reading reading = ReadInvoice(BaseFile());
   ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
+  EXPECT_TRUE(reading.warnings.empty()) << reading.warnings[0].message;
   const Invoice& invoice = reading.invoice;
   EXPECT_EQ(invoice.date, "2026-12-11");
   ASSERT_EQ(invoice.positions.size(), static_cast<size_t>(check_fixture::kBasePositions));
@@ -145,11 +159,7 @@ struct BrokenFile {
 };
 
 TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
-  const std::string mazoviaL = sim::Utf8ToMazovia("ł");  // a letter left unconverted
-  char mazoviaByte[8];
-  std::snprintf(mazoviaByte, sizeof mazoviaByte, "0x%02X",
-                static_cast<unsigned char>(mazoviaL.at(0)));
-  const std::vector<BrokenFile> cases = {
+  std::vector<BrokenFile> cases = {
       // The fixed blocks.
       {"empty file", "", 1,
        "expected \"[Info]\" (first line of the file), found the end of the file"},
@@ -291,25 +301,30 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
       {"no line end after the last line", WithLineEnd(44, ""), 44,
        "expected CRLF at the end of the line, found the end of the file"},
 
-      // Bytes.
-      {"tab", WithBytes(14, "Symbol=SR\t8"), 14,
-       "expected a printable ASCII character or a Polish letter, found byte 0x09 (column 10)"},
+      // Bytes. The writer turns every control byte of a text but tab into a space.
       {"NUL", WithBytes(35, std::string("Nazwa=Us\0uga", 12)), 35,
-       "expected a printable ASCII character or a Polish letter, found byte 0x00 (column 9)"},
-      {"DEL", WithBytes(25, "Symbol=LOZ\x7F"), 25,
-       "expected a printable ASCII character or a Polish letter, found byte 0x7F (column 11)"},
-      {"Windows-1250 letter that is not Polish", WithBytes(24, "Nazwa=Caf\xE9"), 24,
-       "expected a printable ASCII character or a Polish letter, found byte 0xE9 (column 10)"},
-      {"no-break space", WithBytes(37, "Jm=godz.\xA0"), 37,
-       "expected a printable ASCII character or a Polish letter, found byte 0xA0 (column 9)"},
-      {"UTF-8 instead of Windows-1250", WithBytes(13, "Nazwa=\xC5\x9Aruba M8"), 13,
-       "expected a printable ASCII character or a Polish letter, found byte 0xC5 (column 7)"},
-      {"Mazovia letter left unconverted", WithBytes(24, "Nazwa=" + mazoviaL + "o"), 24,
-       std::string("expected a printable ASCII character or a Polish letter, found byte ") +
-           mazoviaByte + " (column 7)"},
+       "expected a tab or a byte from 0x20 up, found control byte 0x00 (column 9)"},
+      {"control byte in a fixed line", WithBytes(7, "TypDok=1\x1A"), 7,
+       "expected a tab or a byte from 0x20 up, found control byte 0x1A (column 9)"},
+      // A byte the writer can write but a fixed line does not have is shown by its value.
       {"byte-order mark", "\xEF\xBB\xBF" + BaseFile(), 1,
-       "expected a printable ASCII character or a Polish letter, found byte 0xEF (column 1)"},
+       "expected \"[Info]\" (first line of the file), found \"⟨EF⟩⟨BB⟩ż[Info]\""},  // 0xBF is ż
+      {"tab in a fixed line", WithBytes(7, "TypDok=\t1"), 7,
+       "expected \"TypDok=1\" (third line of [Dokument]), found \"TypDok=⟨09⟩1\""},
+      {"tab in a number", WithBytes(20, "CenaNetto=\t1.10"), 20,
+       "expected a number with exactly two decimals after \"CenaNetto=\" (eighth key of "
+       "[Poz01]), found \"CenaNetto=⟨09⟩1.10\""},
   };
+  // Each kind of control byte, in a text and in the date.
+  for (const char control : {'\x01', '\x0B', '\x0C', '\x1A', '\x1F'}) {
+    const std::string byte(1, control);
+    const std::string expected =
+        "expected a tab or a byte from 0x20 up, found control byte " + Hex(control);
+    cases.push_back({"control byte in a text", WithBytes(14, "Symbol=SR" + byte + "8"), 14,
+                     expected + " (column 10)"});
+    cases.push_back({"control byte in the date", WithBytes(8, "DataSprzed=2026" + byte + "12-11"),
+                     8, expected + " (column 16)"});
+  }
   for (const BrokenFile& c : cases) {
     const Reading reading = ReadInvoice(c.bytes);
     EXPECT_FALSE(reading.ok) << c.rule;
@@ -340,6 +355,70 @@ TEST(InvoiceCheck, LimitsOfTheHostsNumbersAreAccepted) {
     const Reading reading = ReadInvoice(With(c.line, c.text));
     EXPECT_TRUE(reading.ok) << c.text << ": " << reading.error.line << ": "
                             << reading.error.message;
+    EXPECT_TRUE(reading.warnings.empty()) << c.text;
+  }
+}
+
+struct WrittenFile {
+  const char* form;
+  std::string bytes;
+  std::vector<Warning> warnings;  // all of them, in line order
+};
+
+// What the writer can write, read as a good file: most of it without a word, the rest with a
+// warning at its line where the importing program may take it otherwise.
+TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
+  const std::string mazoviaL = sim::Utf8ToMazovia("ł");  // a letter left as it was
+  const auto byteWarning = [](const std::string& at, const std::string& where) {
+    return "byte " + at + " after " + where +
+           " is neither a Polish letter nor printable ASCII: the importing program may read it as "
+           "another character";
+  };
+  const std::vector<WrittenFile> cases = {
+      // Texts: tab, spaces, empty values.
+      {"tab in a symbol", WithBytes(14, "Symbol=SR\t8"), {}},
+      {"tab at both ends of a name", With(13, "Nazwa=\tŚruba\t"), {}},
+      {"name of spaces", With(13, "Nazwa=   "), {}},
+      {"spaces around a unit", With(15, "Jm= szt. "), {}},
+      {"empty symbol, unit, classification and VAT",
+       WithLines({{14, "Symbol="}, {15, "Jm="}, {17, "PKWIU="}, {19, "Vat="}}),
+       {}},
+
+      // Bytes the host's conversion keeps: accepted, each line with one warning.
+      {"DEL",
+       WithBytes(25, "Symbol=LOZ\x7F"),
+       {{25, byteWarning("0x7F (column 11)", "\"Symbol=\" (second key of [Poz02])")}}},
+      {"Windows-1250 letter that is not Polish",
+       WithBytes(24, "Nazwa=Caf\xE9"),
+       {{24, byteWarning("0xE9 (column 10)", "\"Nazwa=\" (first key of [Poz02])")}}},
+      {"no-break space",
+       WithBytes(37, "Jm=godz.\xA0"),
+       {{37, byteWarning("0xA0 (column 9)", "\"Jm=\" (third key of [Poz03])")}}},
+      {"Mazovia letter left as it was",
+       WithBytes(24, "Nazwa=" + mazoviaL + "o"),
+       {{24,
+         byteWarning(Hex(mazoviaL.at(0)) + " (column 7)", "\"Nazwa=\" (first key of [Poz02])")}}},
+      {"bytes in the VAT text",
+       WithBytes(19, "Vat=23\xFF"),
+       {{19, byteWarning("0xFF (column 7)", "\"Vat=\" (seventh key of [Poz01])")}}},
+      {"UTF-8 instead of Windows-1250",
+       WithBytes(13, "Nazwa=\xC5\x9Aruba M8 \x80"),
+       {{13,
+         "bytes 0xC5 (column 7) and 2 more after \"Nazwa=\" (first key of [Poz01]) are neither "
+         "Polish letters nor printable ASCII: the importing program may read them as other "
+         "characters"}}},
+  };
+  for (const WrittenFile& c : cases) {
+    const Reading reading = ReadInvoice(c.bytes);
+    ASSERT_TRUE(reading.ok) << c.form << ": " << reading.error.line << ": "
+                            << reading.error.message;
+    ASSERT_EQ(reading.invoice.positions.size(), static_cast<size_t>(check_fixture::kBasePositions))
+        << c.form;
+    ASSERT_EQ(reading.warnings.size(), c.warnings.size()) << c.form;
+    for (size_t i = 0; i < c.warnings.size(); ++i) {
+      EXPECT_EQ(reading.warnings[i].line, c.warnings[i].line) << c.form;
+      EXPECT_EQ(reading.warnings[i].message, c.warnings[i].message) << c.form;
+    }
   }
 }
 
@@ -350,6 +429,27 @@ TEST(InvoiceCheck, PolishLettersReadAsUtf8) {
   const Reading reading = ReadInvoice(WithBytes(13, "Nazwa=" + letters));
   ASSERT_TRUE(reading.ok) << reading.error.message;
   EXPECT_EQ(reading.invoice.positions[0].name, "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+}
+
+// One character per byte that is not a letter, so that a table stays aligned and a maintainer
+// sees which byte it was.
+TEST(InvoiceCheck, BytesOtherThanLettersReadAsTheirValue) {
+  const Reading reading = ReadInvoice(WithLines({{8, "DataSprzed=2026\t12\t11"},
+                                                 {9, "DataWyst=2026\t12\t11"},
+                                                 {13, "Nazwa=A\tB\x7F\x80\xE9 ł"}}));
+  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
+  EXPECT_EQ(reading.invoice.date, "2026⟨09⟩12⟨09⟩11");
+  EXPECT_EQ(reading.invoice.positions[0].name, "A⟨09⟩B⟨7F⟩⟨80⟩⟨E9⟩ ł");
+}
+
+TEST(InvoiceCheck, WarningsOfTheLinesBeforeAnErrorAreKept) {
+  const Reading reading =
+      ReadInvoice(WithLines({{14, "Symbol=SR\x80"}, {25, "Symbol=\xA0"}, {31, "CenaNetto=10,15"}}));
+  ASSERT_FALSE(reading.ok);
+  EXPECT_EQ(reading.error.line, 31);
+  std::vector<int> lines;
+  for (const Warning& warning : reading.warnings) lines.push_back(warning.line);
+  EXPECT_EQ(lines, (std::vector<int>{14, 25}));
 }
 
 TEST(InvoiceCheck, FileWithoutPositionsEndsAfterTheContentSection) {

@@ -9,7 +9,10 @@ namespace invoice_check {
 
 namespace {
 
-// The only bytes above ASCII the writer can produce: the Polish letters of Windows-1250.
+// The bytes above ASCII that the host's conversion from Mazovia makes: the Polish letters of
+// Windows-1250. It keeps every other byte of a record's text as it is, so the writer can write
+// any byte from 0x20 up (and tab); one that is not a Polish letter may mean another character to
+// the importing program than it meant in the host.
 struct PolishLetter {
   unsigned char windows1250;
   const char* utf8;
@@ -18,9 +21,11 @@ constexpr PolishLetter kPolishLetters[] = {
     {0xB9, "ą"}, {0xE6, "ć"}, {0xEA, "ę"}, {0xB3, "ł"}, {0xF1, "ń"}, {0xF3, "ó"},
     {0x9C, "ś"}, {0x9F, "ź"}, {0xBF, "ż"}, {0xA5, "Ą"}, {0xC6, "Ć"}, {0xCA, "Ę"},
     {0xA3, "Ł"}, {0xD1, "Ń"}, {0xD3, "Ó"}, {0x8C, "Ś"}, {0x8F, "Ź"}, {0xAF, "Ż"}};
-constexpr unsigned char kFirstPrintable = 0x20;       // space
-constexpr unsigned char kLastPrintable = 0x7E;        // '~'
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr unsigned char kTab = 0x09;             // the one control byte the writer keeps in a text
+constexpr unsigned char kFirstPrintable = 0x20;  // space
+constexpr unsigned char kLastPrintable = 0x7E;   // '~'
+// A byte shown by its value, "⟨C4⟩": U+27E8, two hex digits, U+27E9.
+constexpr const char* kShownByteFormat = "\u27E8%02X\u27E9";
 
 // The two fixed blocks the file begins with, line by line.
 struct FixedLine {
@@ -89,8 +94,16 @@ const char* PolishLetterUtf8(unsigned char byte) {
   return letter == std::end(kPolishLetters) ? nullptr : letter->utf8;
 }
 
-bool IsAllowedByte(unsigned char byte) {
-  return (byte >= kFirstPrintable && byte <= kLastPrintable) || PolishLetterUtf8(byte) != nullptr;
+bool IsPrintableAscii(unsigned char byte) {
+  return byte >= kFirstPrintable && byte <= kLastPrintable;
+}
+
+// A byte the writer never writes: the host's control bytes below 0x20 become spaces, tab aside.
+bool IsControlByte(unsigned char byte) { return byte < kFirstPrintable && byte != kTab; }
+
+// A byte the writer may write that the importing program may read as another character.
+bool MayBeMisread(unsigned char byte) {
+  return byte > kLastPrintable && PolishLetterUtf8(byte) == nullptr;
 }
 
 std::string Hex(unsigned char byte) {
@@ -101,8 +114,8 @@ std::string Hex(unsigned char byte) {
 
 enum class Step { kLine, kEnd, kBroken };
 
-// Walks the file line by line. A line ends with CR LF; its bytes are printable ASCII or Polish
-// letters. The first byte that breaks either rule stops the walk.
+// Walks the file line by line. A line ends with CR LF; no other control byte but tab comes
+// before it. The first byte that breaks either rule stops the walk.
 class LineCursor {
  public:
   explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
@@ -125,9 +138,9 @@ class LineCursor {
         return Broken(error, "CRLF at the end of the line, found a bare CR" + column());
       }
       if (byte == '\n') return Broken(error, "CRLF at the end of the line, found a bare LF");
-      if (!IsAllowedByte(byte)) {
-        return Broken(error, "a printable ASCII character or a Polish letter, found byte " +
-                                 Hex(byte) + column());
+      if (IsControlByte(byte)) {
+        return Broken(error,
+                      "a tab or a byte from 0x20 up, found control byte " + Hex(byte) + column());
       }
     }
     return Broken(error, "CRLF at the end of the line, found the end of the file");
@@ -238,6 +251,7 @@ class InvoiceReader {
       reading.invoice = Invoice();
       reading.error = error_;
     }
+    reading.warnings = std::move(warnings_);
     return reading;
   }
 
@@ -291,8 +305,37 @@ class InvoiceReader {
     const std::string problem = ValueProblem(key.rule, value);
     if (!problem.empty()) return Fail(problem + " after \"" + prefix + "\" (" + where + ")");
     position->*key.field = Windows1250ToUtf8(value);
+    if (key.rule == ValueRule::kText || key.rule == ValueRule::kName) {
+      WarnAboutMisreadBytes(value, prefix, where);
+    }
     return true;
   }
+
+  // One warning per line: the first such byte, and how many more follow it.
+  void WarnAboutMisreadBytes(std::string_view value, const std::string& prefix,
+                             const std::string& where) {
+    size_t first = std::string_view::npos;
+    size_t count = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (!MayBeMisread(static_cast<unsigned char>(value[i]))) continue;
+      if (count++ == 0) first = i;
+    }
+    if (count == 0) return;
+    const std::string byte = Hex(static_cast<unsigned char>(value[first])) + " (column " +
+                             std::to_string(prefix.size() + first + 1) + ")";
+    const std::string after = " after \"" + prefix + "\" (" + where + ")";
+    if (count == 1) {
+      Warn("byte " + byte + after +
+           " is neither a Polish letter nor printable ASCII: the importing program may read it "
+           "as another character");
+    } else {
+      Warn("bytes " + byte + " and " + std::to_string(count - 1) + " more" + after +
+           " are neither Polish letters nor printable ASCII: the importing program may read them "
+           "as other characters");
+    }
+  }
+
+  void Warn(const std::string& message) { warnings_.push_back({lines_.Number(), message}); }
 
   bool ExpectLine(const FixedLine& fixed) {
     if (!Advance()) return false;
@@ -335,6 +378,7 @@ class InvoiceReader {
   Step step_ = Step::kEnd;
   std::string_view line_;
   Error error_;
+  std::vector<Warning> warnings_;
 };
 
 }  // namespace
@@ -345,12 +389,14 @@ std::string Windows1250ToUtf8(std::string_view text) {
   std::string utf8;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+    if (IsPrintableAscii(byte)) {
       utf8 += c;
     } else if (const char* letter = PolishLetterUtf8(byte)) {
       utf8 += letter;
     } else {
-      utf8 += kReplacement;
+      char shown[16];
+      std::snprintf(shown, sizeof shown, kShownByteFormat, byte);
+      utf8 += shown;
     }
   }
   return utf8;
