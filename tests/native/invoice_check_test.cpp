@@ -250,9 +250,6 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
       {"discount without a whole part", With(29, "Rabat=.50"), 29,
        "expected a number with exactly two decimals after \"Rabat=\" (sixth key of [Poz02]), "
        "found \"Rabat=.50\""},
-      {"discount minus zero", With(18, "Rabat=-0.00"), 18,
-       "expected a zero without a minus after \"Rabat=\" (sixth key of [Poz01]), found "
-       "\"Rabat=-0.00\""},
       {"net price with three decimals", With(20, "CenaNetto=1.100"), 20,
        "expected a number with exactly two decimals after \"CenaNetto=\" (eighth key of "
        "[Poz01]), found \"CenaNetto=1.100\""},
@@ -262,9 +259,16 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
       {"gross price with an exponent", With(21, "CenaBrutto=1e3"), 21,
        "expected a number with exactly two decimals after \"CenaBrutto=\" (ninth key of "
        "[Poz01]), found \"CenaBrutto=1e3\""},
-      {"gross price minus zero", With(43, "CenaBrutto=-0.00"), 43,
-       "expected a zero without a minus after \"CenaBrutto=\" (ninth key of [Poz03]), found "
-       "\"CenaBrutto=-0.00\""},
+      {"gross price that only looks like a not-a-number", With(21, "CenaBrutto=nano"), 21,
+       "expected a number with exactly two decimals after \"CenaBrutto=\" (ninth key of "
+       "[Poz01]), found \"CenaBrutto=nano\""},
+      {"net price as the older Windows runtime prints an infinity", With(31, "CenaNetto=-1.#INF00"),
+       31,
+       "expected a finite number with exactly two decimals after \"CenaNetto=\" (eighth key of "
+       "[Poz02]), found \"CenaNetto=-1.#INF00\""},
+      {"net price as a not-a-number with its payload", With(31, "CenaNetto=-nan(ind)"), 31,
+       "expected a finite number with exactly two decimals after \"CenaNetto=\" (eighth key of "
+       "[Poz02]), found \"CenaNetto=-nan(ind)\""},
       {"warehouse with decimals", With(22, "Mag=1.0"), 22,
        "expected a whole number after \"Mag=\" (tenth key of [Poz01]), found \"Mag=1.0\""},
       {"warehouse 0xFFFF printed without sign", With(33, "Mag=65535"), 33,
@@ -325,6 +329,27 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
     cases.push_back({"control byte in the date", WithBytes(8, "DataSprzed=2026" + byte + "12-11"),
                      8, expected + " (column 16)"});
   }
+  // What C runtimes print for a value that is not a number, in every number key.
+  const struct {
+    int line;
+    std::string key;
+    std::string where;
+    std::string expected;
+  } numberKeys[] = {
+      {16, "Ilosc", "fourth key of [Poz01]", "a finite number with exactly three decimals"},
+      {18, "Rabat", "sixth key of [Poz01]", "a finite number with exactly two decimals"},
+      {20, "CenaNetto", "eighth key of [Poz01]", "a finite number with exactly two decimals"},
+      {21, "CenaBrutto", "ninth key of [Poz01]", "a finite number with exactly two decimals"},
+      {22, "Mag", "tenth key of [Poz01]", "a finite whole number"},
+  };
+  for (const auto& key : numberKeys) {
+    for (const char* value : {"nan", "inf", "-inf", "-nan", "NaN", "-INF", "Infinity"}) {
+      const std::string line = key.key + "=" + value;
+      cases.push_back({"not a finite number", With(key.line, line), key.line,
+                       "expected " + key.expected + " after \"" + key.key + "=\" (" + key.where +
+                           "), found \"" + line + "\""});
+    }
+  }
   for (const BrokenFile& c : cases) {
     const Reading reading = ReadInvoice(c.bytes);
     EXPECT_FALSE(reading.ok) << c.rule;
@@ -368,13 +393,26 @@ struct WrittenFile {
 // What the writer can write, read as a good file: most of it without a word, the rest with a
 // warning at its line where the importing program may take it otherwise.
 TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
-  const std::string mazoviaL = sim::Utf8ToMazovia("ł");  // a letter left as it was
+  const std::string bigPrice = "9" + std::string(299, '0') + ".99";  // "%.2f" of about 9e299
+  const std::string mazoviaL = sim::Utf8ToMazovia("ł");              // a letter left as it was
   const auto byteWarning = [](const std::string& at, const std::string& where) {
     return "byte " + at + " after " + where +
            " is neither a Polish letter nor printable ASCII: the importing program may read it as "
            "another character";
   };
   const std::vector<WrittenFile> cases = {
+      // A tiny amount below zero keeps its minus where it rounds to zero.
+      {"discount minus zero", With(18, "Rabat=-0.00"), {}},
+      {"discount minus zero in another position", With(29, "Rabat=-0.00"), {}},
+      {"net price minus zero", With(20, "CenaNetto=-0.00"), {}},
+      {"both prices minus zero",
+       WithLines({{20, "CenaNetto=-0.00"}, {21, "CenaBrutto=-0.00"}}),
+       {}},
+      {"prices of hundreds of digits",
+       WithLines({{20, "CenaNetto=" + bigPrice}, {21, "CenaBrutto=" + bigPrice}}),
+       {}},
+      {"discount of hundreds of digits below zero", With(29, "Rabat=-" + bigPrice), {}},
+
       // Texts: tab, spaces, empty values.
       {"tab in a symbol", WithBytes(14, "Symbol=SR\t8"), {}},
       {"tab at both ends of a name", With(13, "Nazwa=\tŚruba\t"), {}},
@@ -494,10 +532,13 @@ TEST(InvoiceCheck, LongFoundLineIsShortened) {
 }
 
 TEST(InvoiceCheck, PositionValueIsTheExactProductRoundedHalfAwayFromZero) {
+  // "%.2f" of a price near 10^300, and three of it: 3 x (10^300 - 0.01).
+  const std::string hugePrice = std::string(300, '9') + ".99";
+  const std::string threeHuge = "2" + std::string(300, '9') + ".97";
   const struct {
-    const char* quantity;
-    const char* price;
-    const char* value;
+    std::string quantity;
+    std::string price;
+    std::string value;
   } cases[] = {
       {"3.000", "1.10", "3.30"},
       {"0.500", "0.01", "0.01"},    // 0.005: half rounds up
@@ -510,6 +551,12 @@ TEST(InvoiceCheck, PositionValueIsTheExactProductRoundedHalfAwayFromZero) {
       {"-2147483.648", "0.01", "-21474.84"},  // -21474.83648
       // 2147483.647 x (10^20 - 0.01) = 214748364700000000000000000 - 21474.83647
       {"2147483.647", "99999999999999999999.99", "214748364699999999999978525.16"},
+      // A tiny amount below zero, written with its minus, is worth nothing.
+      {"1.000", "-0.00", "0.00"},
+      {"-2147483.648", "-0.00", "0.00"},
+      {"3.000", hugePrice, threeHuge},
+      // -(10^297 - 0.00001): the last 0.00001 rounds away.
+      {"-0.001", hugePrice, "-1" + std::string(297, '0') + ".00"},
   };
   for (const auto& c : cases) {
     const Amounts value = invoice_check::PositionValue(MakePosition(c.quantity, c.price, c.price));
@@ -544,6 +591,22 @@ TEST(InvoiceCheck, TotalsCarryAndBorrowAcrossLargeAmounts) {
   const invoice_check::Totals totals = invoice_check::TotalsOf(invoice);
   EXPECT_EQ(totals.overall.net, "999999999.99");   // 1000000000.00 - 0.01
   EXPECT_EQ(totals.overall.gross, "10000000.01");  // 9999999.99 + 0.01 + 0.01
+}
+
+TEST(InvoiceCheck, TotalsCarryAndBorrowAcrossHundredsOfDigits) {
+  const std::string tenTo299 = "1" + std::string(299, '0') + ".00";
+  const std::string justBelow = "-" + std::string(299, '9') + ".99";  // -(10^299 - 0.01)
+  Invoice invoice;
+  invoice.positions = {MakePosition("1.000", tenTo299, justBelow),
+                       MakePosition("1.000", justBelow, tenTo299),
+                       MakePosition("1.000", "-0.00", "-0.00")};
+  const invoice_check::Totals totals = invoice_check::TotalsOf(invoice);
+  EXPECT_EQ(totals.overall.net, "0.01");
+  EXPECT_EQ(totals.overall.gross, "0.01");
+
+  invoice.positions.pop_back();
+  invoice.positions.push_back(MakePosition("1.000", tenTo299, "0.00"));
+  EXPECT_EQ(invoice_check::TotalsOf(invoice).overall.net, "1" + std::string(299, '0') + ".01");
 }
 
 TEST(InvoiceCheck, SampleExpectedFileReadsWithItsTotals) {

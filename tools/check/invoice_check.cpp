@@ -1,6 +1,7 @@
 #include "tools/check/invoice_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -182,6 +183,24 @@ struct Number {
   bool IsZero() const { return digits.find_first_not_of('0') == std::string::npos; }
 };
 
+// How C runtimes print a value that is not a finite number: "inf", "infinity", "nan",
+// "nan(...)" in any case, and the older Windows runtime's "1.#INF00", "1.#QNAN0", "1.#IND00";
+// each with an optional minus. The writer ends its run rather than write one.
+bool IsNonFinite(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "inf" || lower == "infinity" || lower == "nan") return true;
+  if (lower.size() > 4 && lower.compare(0, 4, "nan(") == 0 && lower.back() == ')') return true;
+  const std::string_view older = "1.#";
+  if (lower.compare(0, older.size(), older) != 0) return false;
+  const std::string_view rest = std::string_view(lower).substr(older.size());
+  for (std::string_view word : {"inf", "qnan", "snan", "ind"}) {
+    if (rest.substr(0, word.size()) == word && AllDigits(rest.substr(word.size()))) return true;
+  }
+  return false;
+}
+
 Number ParseNumber(std::string_view text, size_t decimals) {
   Number number;
   number.negative = !text.empty() && text.front() == '-';
@@ -211,9 +230,11 @@ std::string ValueProblem(ValueRule rule, std::string_view value) {
                                                             : 0;
   const Number number = ParseNumber(value, decimals);
   if (number.form == Number::Form::kMalformed) {
-    if (rule == ValueRule::kWarehouse) return "a whole number";
-    return rule == ValueRule::kQuantity ? "a number with exactly three decimals"
-                                        : "a number with exactly two decimals";
+    // Said outright for "nan" and "inf", which a maintainer might otherwise take for a typo.
+    const std::string article = IsNonFinite(value) ? "a finite " : "a ";
+    if (rule == ValueRule::kWarehouse) return article + "whole number";
+    return article + (rule == ValueRule::kQuantity ? "number with exactly three decimals"
+                                                   : "number with exactly two decimals");
   }
   if (number.form == Number::Form::kLeadingZero) return "a number without leading zeros";
   switch (rule) {
@@ -224,13 +245,15 @@ std::string ValueProblem(ValueRule rule, std::string_view value) {
                  ? ""
                  : std::string(kQuantityRange);
     case ValueRule::kWarehouse:
+      // "%d" of a whole number never prints "-0".
       if (number.negative && number.IsZero()) return "a zero without a minus";
       return WithinLimit(number.digits, kWarehouseMagnitudeLimit[number.negative])
                  ? ""
                  : std::string(kWarehouseRange);
     default:
-      // The plug-in filters the minus off every formatted zero.
-      return number.negative && number.IsZero() ? "a zero without a minus" : "";
+      // The plug-in writes a zero without a minus, but a tiny amount below zero keeps it:
+      // -0.004 is "-0.00".
+      return "";
   }
 }
 

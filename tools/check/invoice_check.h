@@ -13,7 +13,7 @@
 namespace invoice_check {
 
 // One [PozNN] block. Texts are UTF-8 (the file's Windows-1250 decoded as Windows1250ToUtf8
-// shows it); numbers are kept exactly as written, with their decimals.
+// shows it); numbers are kept exactly as written, with their decimals and sign ("-0.00" too).
 struct Position {
   int line = 0;                // the line of its [PozNN]
   std::string name;            // Nazwa
