@@ -92,6 +92,8 @@ TEST_F(QarnCheckProgram, BrokenFileNamesItsFirstBrokenLine) {
 // Warnings come first, each at its line, and leave the file good: the table follows, exit 0.
 TEST_F(QarnCheckProgram, WarningsPrecedeTheTableOfAGoodFile) {
   std::vector<std::string> lines = check_fixture::BaseLines();
+  lines.at(7) = "DataSprzed=";  // lines 8 and 9: a host without its date entry
+  lines.at(8) = "DataWyst=";
   lines.at(23) = "Nazwa=Caf\xE9";  // line 24
   const std::string bytes = check_fixture::Join(lines);
   const std::string path = Write("qarn_zak_fakt_zbiorcza.txt", bytes);
@@ -101,10 +103,13 @@ TEST_F(QarnCheckProgram, WarningsPrecedeTheTableOfAGoodFile) {
   ASSERT_TRUE(reading.ok);
   EXPECT_EQ(run.output,
             path +
+                ":8: warning: an empty date after \"DataSprzed=\" (the host gave none): the "
+                "importing program may refuse the invoice or date it wrongly\n" +
+                path +
                 ":24: warning: byte 0xE9 (column 10) after \"Nazwa=\" (first key of [Poz02]) is "
                 "neither a Polish letter nor printable ASCII: the importing program may read it "
                 "as another character\n" +
-                path + ": 3 positions, dated 2026-12-11\n" +
+                path + ": 3 positions, without a date\n" +
                 invoice_check::FormatTable(reading.invoice));
   EXPECT_NE(run.output.find("\n02  Caf⟨E9⟩ "), std::string::npos) << run.output;
 }

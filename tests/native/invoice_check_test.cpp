@@ -47,6 +47,11 @@ std::string WithBytes(int line, const std::string& bytes) {
   return Join(lines);
 }
 
+// Both date lines with the same date, as the writer writes them.
+std::string WithDate(const std::string& date) {
+  return WithLines({{8, "DataSprzed=" + date}, {9, "DataWyst=" + date}});
+}
+
 std::string Without(int line) {
   std::vector<std::string> lines = BaseLines();
   lines.erase(lines.begin() + (line - 1));
@@ -179,12 +184,18 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
        "\"SymbolKontrahenta= Import\""},
       {"document type", With(7, "TypDok=2"), 7,
        "expected \"TypDok=1\" (third line of [Dokument]), found \"TypDok=2\""},
-      {"sale date missing", With(8, "DataSprzed="), 8,
-       "expected \"DataSprzed=\" and a date of 1 to 11 characters (fourth line of [Dokument]), "
-       "found \"DataSprzed=\""},
+      {"sale date key misspelt", With(8, "DataSprzedazy=2026-12-11"), 8,
+       "expected \"DataSprzed=\" and a date of at most 11 characters (fourth line of [Dokument]), "
+       "found \"DataSprzedazy=2026-12-11\""},
       {"sale date longer than the host's 12-byte buffer", With(8, "DataSprzed=2026-12-11 10:00"), 8,
-       "expected \"DataSprzed=\" and a date of 1 to 11 characters (fourth line of [Dokument]), "
+       "expected \"DataSprzed=\" and a date of at most 11 characters (fourth line of [Dokument]), "
        "found \"DataSprzed=2026-12-11 10:00\""},
+      {"sale date one character too long", With(8, "DataSprzed=2026-12-11 1"), 8,
+       "expected \"DataSprzed=\" and a date of at most 11 characters (fourth line of [Dokument]), "
+       "found \"DataSprzed=2026-12-11 1\""},
+      {"issue date missing where the sale date is empty", With(8, "DataSprzed="), 9,
+       "expected \"DataWyst=\" (fifth line of [Dokument], the date of DataSprzed), found "
+       "\"DataWyst=2026-12-11\""},
       {"issue date differs", With(9, "DataWyst=2026-12-12"), 9,
        "expected \"DataWyst=2026-12-11\" (fifth line of [Dokument], the date of DataSprzed), "
        "found \"DataWyst=2026-12-12\""},
@@ -395,6 +406,9 @@ struct WrittenFile {
 TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
   const std::string bigPrice = "9" + std::string(299, '0') + ".99";  // "%.2f" of about 9e299
   const std::string mazoviaL = sim::Utf8ToMazovia("ł");              // a letter left as it was
+  const std::string dateWarningEnd =
+      "\" after \"DataSprzed=\" is not a day written YYYY-MM-DD: the importing program may refuse "
+      "the invoice or date it wrongly";
   const auto byteWarning = [](const std::string& at, const std::string& where) {
     return "byte " + at + " after " + where +
            " is neither a Polish letter nor printable ASCII: the importing program may read it as "
@@ -445,6 +459,34 @@ TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
          "bytes 0xC5 (column 7) and 2 more after \"Nazwa=\" (first key of [Poz01]) are neither "
          "Polish letters nor printable ASCII: the importing program may read them as other "
          "characters"}}},
+
+      // Dates the host gives: accepted, with a warning where the importing program wants
+      // another.
+      {"empty date, from a host without its date entry",
+       WithDate(""),
+       {{8,
+         "an empty date after \"DataSprzed=\" (the host gave none): the importing program may "
+         "refuse the invoice or date it wrongly"}}},
+      {"date written the Polish way",
+       WithDate("11.12.2026"),
+       {{8, "the date \"11.12.2026" + dateWarningEnd}}},
+      {"date of the host's 11 characters",
+       WithDate("2026-12-11 "),
+       {{8, "the date \"2026-12-11 " + dateWarningEnd}}},
+      {"tabs in the date",
+       WithDate("2026\t12\t11"),
+       {{8, "the date \"2026⟨09⟩12⟨09⟩11" + dateWarningEnd}}},
+      {"month 13", WithDate("2026-13-01"), {{8, "the date \"2026-13-01" + dateWarningEnd}}},
+      {"29 February of a common year",
+       WithDate("2026-02-29"),
+       {{8, "the date \"2026-02-29" + dateWarningEnd}}},
+      {"29 February of a leap year", WithDate("2028-02-29"), {}},
+      {"29 February of a century",
+       WithDate("2100-02-29"),
+       {{8, "the date \"2100-02-29" + dateWarningEnd}}},
+      {"29 February of a fourth century", WithDate("2000-02-29"), {}},
+      {"31 December", WithDate("2026-12-31"), {}},
+      {"day 00", WithDate("2026-12-00"), {{8, "the date \"2026-12-00" + dateWarningEnd}}},
   };
   for (const WrittenFile& c : cases) {
     const Reading reading = ReadInvoice(c.bytes);

@@ -44,8 +44,18 @@ constexpr FixedLine kInfoAndDocumentLines[] = {
 };
 constexpr std::string_view kSaleDateKey = "DataSprzed=";  // fourth line of [Dokument]
 constexpr std::string_view kIssueDateKey = "DataWyst=";   // fifth, the same date
-// The host's date text fills a 12-byte buffer with its terminator.
+// The host's date text fills a 12-byte buffer with its terminator; a host without its date
+// entry gives none, and the writer writes the keys with nothing after them.
 constexpr size_t kLongestDate = 11;
+// What the importing program reads as a date: "2026-12-11".
+constexpr std::string_view kDateForm = "YYYY-MM-DD";
+struct DateField {
+  size_t at;
+  size_t digits;
+};
+constexpr DateField kDateYear = {0, 4};
+constexpr DateField kDateMonth = {5, 2};
+constexpr DateField kDateDay = {8, 2};
 constexpr FixedLine kContentLines[] = {
     {"", "the end of [Dokument]"},
     {"[ZawartoscDokumentu]", "after the empty line that ends [Dokument]"},
@@ -257,6 +267,27 @@ std::string ValueProblem(ValueRule rule, std::string_view value) {
   }
 }
 
+// Whether the date is a day of the calendar written YYYY-MM-DD.
+bool IsCalendarDate(std::string_view date) {
+  if (date.size() != kDateForm.size()) return false;
+  for (size_t i = 0; i < date.size(); ++i) {
+    const bool separator = kDateForm[i] == '-';
+    if (separator ? date[i] != '-' : !AllDigits(date.substr(i, 1))) return false;
+  }
+  const auto value = [date](DateField field) {
+    int number = 0;
+    for (char digit : date.substr(field.at, field.digits)) number = number * 10 + (digit - '0');
+    return number;
+  };
+  const int year = value(kDateYear);
+  const int month = value(kDateMonth);
+  const int day = value(kDateDay);
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::string PositionSection(int number) {
   char text[32];
   std::snprintf(text, sizeof text, kPositionSectionFormat, number);
@@ -284,13 +315,14 @@ class InvoiceReader {
       if (!ExpectLine(fixed)) return false;
     }
     if (!Advance()) return false;
-    const std::string_view date =
-        IsLine() && StartsWith(line_, kSaleDateKey) ? line_.substr(kSaleDateKey.size()) : "";
-    if (date.empty() || date.size() > kLongestDate) {
-      return Fail("\"" + std::string(kSaleDateKey) + "\" and a date of 1 to " +
+    if (!IsLine() || !StartsWith(line_, kSaleDateKey) ||
+        line_.size() - kSaleDateKey.size() > kLongestDate) {
+      return Fail("\"" + std::string(kSaleDateKey) + "\" and a date of at most " +
                   std::to_string(kLongestDate) + " characters (fourth line of [Dokument])");
     }
+    const std::string_view date = line_.substr(kSaleDateKey.size());
     invoice->date = Windows1250ToUtf8(date);
+    WarnAboutDate(date);
     if (!Advance()) return false;
     const std::string issueDate = std::string(kIssueDateKey) + std::string(date);
     if (!IsLine() || line_ != issueDate) {
@@ -332,6 +364,18 @@ class InvoiceReader {
       WarnAboutMisreadBytes(value, prefix, where);
     }
     return true;
+  }
+
+  void WarnAboutDate(std::string_view date) {
+    const std::string consequence =
+        ": the importing program may refuse the invoice or date it wrongly";
+    if (date.empty()) {
+      Warn("an empty date after \"" + std::string(kSaleDateKey) + "\" (the host gave none)" +
+           consequence);
+    } else if (!IsCalendarDate(date)) {
+      Warn("the date \"" + Windows1250ToUtf8(date) + "\" after \"" + std::string(kSaleDateKey) +
+           "\" is not a day written " + std::string(kDateForm) + consequence);
+    }
   }
 
   // One warning per line: the first such byte, and how many more follow it.

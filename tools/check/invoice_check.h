@@ -29,7 +29,7 @@ struct Position {
 };
 
 struct Invoice {
-  std::string date;  // DataSprzed, which DataWyst repeats
+  std::string date;  // DataSprzed, which DataWyst repeats; empty when the host gave none
   std::vector<Position> positions;
 };
 

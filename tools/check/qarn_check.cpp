@@ -61,8 +61,9 @@ int main(int argc, char** argv) {
   }
   const invoice_check::Invoice& invoice = reading.invoice;
   const size_t count = invoice.positions.size();
-  std::printf("%s: %zu position%s, dated %s\n", path.c_str(), count, count == 1 ? "" : "s",
-              invoice.date.c_str());
+  const std::string dated = invoice.date.empty() ? "without a date" : "dated " + invoice.date;
+  std::printf("%s: %zu position%s, %s\n", path.c_str(), count, count == 1 ? "" : "s",
+              dated.c_str());
   std::fputs(invoice_check::FormatTable(invoice).c_str(), stdout);
   return kExitGood;
 }
