@@ -414,6 +414,10 @@ TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
            " is neither a Polish letter nor printable ASCII: the importing program may read it as "
            "another character";
   };
+  const auto grossWarning = [](const std::string& gross, const std::string& net) {
+    return "the gross unit price " + gross + " is below zero while the net unit price " + net +
+           " is above zero (ninth key of [Poz01])";
+  };
   const std::vector<WrittenFile> cases = {
       // A tiny amount below zero keeps its minus where it rounds to zero.
       {"discount minus zero", With(18, "Rabat=-0.00"), {}},
@@ -487,6 +491,30 @@ TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
       {"29 February of a fourth century", WithDate("2000-02-29"), {}},
       {"31 December", WithDate("2026-12-31"), {}},
       {"day 00", WithDate("2026-12-00"), {{8, "the date \"2026-12-00" + dateWarningEnd}}},
+
+      // A gross price below zero beside a net one above it, which no VAT rate makes.
+      {"gross price below zero, net above",
+       With(21, "CenaBrutto=-1.35"),
+       {{21, grossWarning("-1.35", "1.10")}}},
+      {"gross price minus zero, net above",
+       With(21, "CenaBrutto=-0.00"),
+       {{21, grossWarning("-0.00", "1.10")}}},
+      {"both below zero", WithLines({{20, "CenaNetto=-1.10"}, {21, "CenaBrutto=-1.35"}}), {}},
+      {"net zero, gross below", WithLines({{20, "CenaNetto=0.00"}, {21, "CenaBrutto=-1.35"}}), {}},
+      {"net minus zero, gross below",
+       WithLines({{20, "CenaNetto=-0.00"}, {21, "CenaBrutto=-1.35"}}),
+       {}},
+      {"gross zero, net above", With(21, "CenaBrutto=0.00"), {}},
+
+      // Several, in line order.
+      {"warnings of three lines",
+       WithLines(
+           {{8, "DataSprzed="}, {9, "DataWyst="}, {14, "Symbol=SR\x80"}, {21, "CenaBrutto=-1.35"}}),
+       {{8,
+         "an empty date after \"DataSprzed=\" (the host gave none): the importing program may "
+         "refuse the invoice or date it wrongly"},
+        {14, byteWarning("0x80 (column 10)", "\"Symbol=\" (second key of [Poz01])")},
+        {21, grossWarning("-1.35", "1.10")}}},
   };
   for (const WrittenFile& c : cases) {
     const Reading reading = ReadInvoice(c.bytes);

@@ -267,6 +267,13 @@ std::string ValueProblem(ValueRule rule, std::string_view value) {
   }
 }
 
+// The sign as written: the writer keeps the minus of an amount below zero even where it rounds
+// to zero, and writes none on one that is zero.
+bool BelowZero(std::string_view number) { return !number.empty() && number.front() == '-'; }
+bool AboveZero(std::string_view number) {
+  return !BelowZero(number) && number.find_first_of("123456789") != std::string_view::npos;
+}
+
 // Whether the date is a day of the calendar written YYYY-MM-DD.
 bool IsCalendarDate(std::string_view date) {
   if (date.size() != kDateForm.size()) return false;
@@ -363,6 +370,8 @@ class InvoiceReader {
     if (key.rule == ValueRule::kText || key.rule == ValueRule::kName) {
       WarnAboutMisreadBytes(value, prefix, where);
     }
+    // The net price comes before the gross one: both are known here.
+    if (key.field == &Position::grossPrice) WarnAboutGrossBelowZero(*position, where);
     return true;
   }
 
@@ -400,6 +409,13 @@ class InvoiceReader {
            " are neither Polish letters nor printable ASCII: the importing program may read them "
            "as other characters");
     }
+  }
+
+  void WarnAboutGrossBelowZero(const Position& position, const std::string& where) {
+    if (!BelowZero(position.grossPrice) || !AboveZero(position.netPrice)) return;
+    Warn("the gross unit price " + position.grossPrice +
+         " is below zero while the net unit price " + position.netPrice + " is above zero (" +
+         where + ")");
   }
 
   void Warn(const std::string& message) { warnings_.push_back({lines_.Number(), message}); }
