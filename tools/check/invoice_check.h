@@ -1,9 +1,10 @@
 // A second reading of the collective invoice file "qarn_zak_fakt_zbiorcza.txt", written apart
 // from the plug-in's writer: every line, key, number form, line end and byte as the writer
 // produces them. What the writer can write is accepted, some of it with a warning where the
-// importing program may misread it; what it never writes is refused. Used by the qarn-check tool
-// and by the tests that read back what the plug-in wrote. Tool code: it uses the standard library
-// freely.
+// importing program may misread it (a byte that is not a Polish letter, a date that is empty or
+// not YYYY-MM-DD, a gross price below zero beside a net one above); what it never writes is
+// refused. Used by the qarn-check tool and by the tests that read back what the plug-in wrote.
+// Tool code: it uses the standard library freely.
 #pragma once
 
 #include <string>
