@@ -1,5 +1,6 @@
-// The qarn-check program as a maintainer runs it: its output and exit code for a good file, a
-// broken one and a file it cannot read. Built natively only, where the program is.
+// The qarn-check program as a maintainer runs it: its output and exit code for a good file, one
+// with warnings, a broken one and a file it cannot read. Built natively only, where the program
+// is.
 #ifdef QARN_CHECK_PROGRAM
 
 #include <gtest/gtest.h>
@@ -86,6 +87,48 @@ TEST_F(QarnCheckProgram, BrokenFileNamesItsFirstBrokenLine) {
   EXPECT_EQ(run.exitCode, kExitBroken);
   EXPECT_EQ(run.output,
             path + ":15: expected \"Jm=\" (third key of [Poz01]), found \"Ilosc=3.000\"\n");
+}
+
+// Warnings come first, each at its line, and leave the file good: the table follows, exit 0.
+TEST_F(QarnCheckProgram, WarningsPrecedeTheTableOfAGoodFile) {
+  std::vector<std::string> lines = check_fixture::BaseLines();
+  lines.at(7) = "DataSprzed=";  // lines 8 and 9: a host without its date entry
+  lines.at(8) = "DataWyst=";
+  lines.at(23) = "Nazwa=Caf\xE9";  // line 24
+  const std::string bytes = check_fixture::Join(lines);
+  const std::string path = Write("qarn_zak_fakt_zbiorcza.txt", bytes);
+  const ProgramRun run = RunCheck(path);
+  EXPECT_EQ(run.exitCode, kExitGood);
+  const invoice_check::Reading reading = invoice_check::ReadInvoice(bytes);
+  ASSERT_TRUE(reading.ok);
+  EXPECT_EQ(run.output,
+            path +
+                ":8: warning: an empty date after \"DataSprzed=\" (the host gave none): the "
+                "importing program may refuse the invoice or date it wrongly\n" +
+                path +
+                ":24: warning: byte 0xE9 (column 10) after \"Nazwa=\" (first key of [Poz02]) is "
+                "neither a Polish letter nor printable ASCII: the importing program may read it "
+                "as another character\n" +
+                path + ": 3 positions, without a date\n" +
+                invoice_check::FormatTable(reading.invoice));
+  EXPECT_NE(run.output.find("\n02  Caf⟨E9⟩ "), std::string::npos) << run.output;
+}
+
+TEST_F(QarnCheckProgram, WarningsBeforeTheFirstBrokenLineArePrintedWithIt) {
+  std::vector<std::string> lines = check_fixture::BaseLines();
+  lines.at(13) = "Symbol=SR\x80";    // line 14
+  lines.at(30) = "CenaNetto=10,15";  // line 31
+  const std::string path = Write("qarn_zak_fakt_zbiorcza.txt", check_fixture::Join(lines));
+  const ProgramRun run = RunCheck(path);
+  EXPECT_EQ(run.exitCode, kExitBroken);
+  EXPECT_EQ(run.output,
+            path +
+                ":14: warning: byte 0x80 (column 10) after \"Symbol=\" (second key of "
+                "[Poz01]) is neither a Polish letter nor printable ASCII: the importing "
+                "program may read it as another character\n" +
+                path +
+                ":31: expected a number with exactly two decimals after "
+                "\"CenaNetto=\" (eighth key of [Poz02]), found \"CenaNetto=10,15\"\n");
 }
 
 TEST_F(QarnCheckProgram, UnreadableFileOrNoneIsAUsageError) {

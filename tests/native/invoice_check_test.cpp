@@ -1,10 +1,13 @@
 // The invoice checker: a file that breaks one rule is refused at the right line with a message
-// naming what was expected; good files read into their positions; values and totals are exact
-// decimal arithmetic rounded half away from zero; the table aligns by characters.
+// naming what was expected; every form the writer can write is accepted, with a warning at the
+// right line where the importing program may misread it; good files read into their positions;
+// values and totals are exact decimal arithmetic rounded half away from zero; the table aligns
+// by characters.
 #include "tools/check/invoice_check.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,19 +28,28 @@ using invoice_check::Invoice;
 using invoice_check::Position;
 using invoice_check::Reading;
 using invoice_check::ReadInvoice;
+using invoice_check::Warning;
 
-// The base file with line `line` (1-based) replaced by `utf8` in Windows-1250.
-std::string With(int line, const std::string& utf8) {
+// The base file with lines (1-based) replaced by texts, given in UTF-8 and written in
+// Windows-1250; a byte that is not UTF-8 stays as it is.
+std::string WithLines(const std::vector<std::pair<int, std::string>>& replaced) {
   std::vector<std::string> lines = BaseLines();
-  lines.at(line - 1) = sim::Utf8ToWindows1250(utf8);
+  for (const auto& [line, utf8] : replaced) lines.at(line - 1) = sim::Utf8ToWindows1250(utf8);
   return Join(lines);
 }
+
+std::string With(int line, const std::string& utf8) { return WithLines({{line, utf8}}); }
 
 // The base file with line `line` replaced by raw bytes.
 std::string WithBytes(int line, const std::string& bytes) {
   std::vector<std::string> lines = BaseLines();
   lines.at(line - 1) = bytes;
   return Join(lines);
+}
+
+// Both date lines with the same date, as the writer writes them.
+std::string WithDate(const std::string& date) {
+  return WithLines({{8, "DataSprzed=" + date}, {9, "DataWyst=" + date}});
 }
 
 std::string Without(int line) {
@@ -85,6 +97,12 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+std::string Hex(char byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(byte));
+  return text;
+}
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -105,6 +123,7 @@ Position MakePosition(const std::string& quantity, const std::string& net, const
 TEST(InvoiceCheck, BaseFileKeepsEveryRule) {
   const Reading reading = ReadInvoice(BaseFile());
   ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
+  EXPECT_TRUE(reading.warnings.empty()) << reading.warnings[0].message;
   const Invoice& invoice = reading.invoice;
   EXPECT_EQ(invoice.date, "2026-12-11");
   ASSERT_EQ(invoice.positions.size(), static_cast<size_t>(check_fixture::kBasePositions));
@@ -145,11 +164,7 @@ struct BrokenFile {
 };
 
 TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
-  const std::string mazoviaL = sim::Utf8ToMazovia("ł");  // a letter left unconverted
-  char mazoviaByte[8];
-  std::snprintf(mazoviaByte, sizeof mazoviaByte, "0x%02X",
-                static_cast<unsigned char>(mazoviaL.at(0)));
-  const std::vector<BrokenFile> cases = {
+  std::vector<BrokenFile> cases = {
       // The fixed blocks.
       {"empty file", "", 1,
        "expected \"[Info]\" (first line of the file), found the end of the file"},
@@ -169,12 +184,18 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
        "\"SymbolKontrahenta= Import\""},
       {"document type", With(7, "TypDok=2"), 7,
        "expected \"TypDok=1\" (third line of [Dokument]), found \"TypDok=2\""},
-      {"sale date missing", With(8, "DataSprzed="), 8,
-       "expected \"DataSprzed=\" and a date of 1 to 11 characters (fourth line of [Dokument]), "
-       "found \"DataSprzed=\""},
+      {"sale date key misspelt", With(8, "DataSprzedazy=2026-12-11"), 8,
+       "expected \"DataSprzed=\" and a date of at most 11 characters (fourth line of [Dokument]), "
+       "found \"DataSprzedazy=2026-12-11\""},
       {"sale date longer than the host's 12-byte buffer", With(8, "DataSprzed=2026-12-11 10:00"), 8,
-       "expected \"DataSprzed=\" and a date of 1 to 11 characters (fourth line of [Dokument]), "
+       "expected \"DataSprzed=\" and a date of at most 11 characters (fourth line of [Dokument]), "
        "found \"DataSprzed=2026-12-11 10:00\""},
+      {"sale date one character too long", With(8, "DataSprzed=2026-12-11 1"), 8,
+       "expected \"DataSprzed=\" and a date of at most 11 characters (fourth line of [Dokument]), "
+       "found \"DataSprzed=2026-12-11 1\""},
+      {"issue date missing where the sale date is empty", With(8, "DataSprzed="), 9,
+       "expected \"DataWyst=\" (fifth line of [Dokument], the date of DataSprzed), found "
+       "\"DataWyst=2026-12-11\""},
       {"issue date differs", With(9, "DataWyst=2026-12-12"), 9,
        "expected \"DataWyst=2026-12-11\" (fifth line of [Dokument], the date of DataSprzed), "
        "found \"DataWyst=2026-12-12\""},
@@ -240,9 +261,6 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
       {"discount without a whole part", With(29, "Rabat=.50"), 29,
        "expected a number with exactly two decimals after \"Rabat=\" (sixth key of [Poz02]), "
        "found \"Rabat=.50\""},
-      {"discount minus zero", With(18, "Rabat=-0.00"), 18,
-       "expected a zero without a minus after \"Rabat=\" (sixth key of [Poz01]), found "
-       "\"Rabat=-0.00\""},
       {"net price with three decimals", With(20, "CenaNetto=1.100"), 20,
        "expected a number with exactly two decimals after \"CenaNetto=\" (eighth key of "
        "[Poz01]), found \"CenaNetto=1.100\""},
@@ -252,9 +270,16 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
       {"gross price with an exponent", With(21, "CenaBrutto=1e3"), 21,
        "expected a number with exactly two decimals after \"CenaBrutto=\" (ninth key of "
        "[Poz01]), found \"CenaBrutto=1e3\""},
-      {"gross price minus zero", With(43, "CenaBrutto=-0.00"), 43,
-       "expected a zero without a minus after \"CenaBrutto=\" (ninth key of [Poz03]), found "
-       "\"CenaBrutto=-0.00\""},
+      {"gross price that only looks like a not-a-number", With(21, "CenaBrutto=nano"), 21,
+       "expected a number with exactly two decimals after \"CenaBrutto=\" (ninth key of "
+       "[Poz01]), found \"CenaBrutto=nano\""},
+      {"net price as the older Windows runtime prints an infinity", With(31, "CenaNetto=-1.#INF00"),
+       31,
+       "expected a finite number with exactly two decimals after \"CenaNetto=\" (eighth key of "
+       "[Poz02]), found \"CenaNetto=-1.#INF00\""},
+      {"net price as a not-a-number with its payload", With(31, "CenaNetto=-nan(ind)"), 31,
+       "expected a finite number with exactly two decimals after \"CenaNetto=\" (eighth key of "
+       "[Poz02]), found \"CenaNetto=-nan(ind)\""},
       {"warehouse with decimals", With(22, "Mag=1.0"), 22,
        "expected a whole number after \"Mag=\" (tenth key of [Poz01]), found \"Mag=1.0\""},
       {"warehouse 0xFFFF printed without sign", With(33, "Mag=65535"), 33,
@@ -291,25 +316,51 @@ TEST(InvoiceCheck, FileBreakingOneRuleIsRefusedAtItsLine) {
       {"no line end after the last line", WithLineEnd(44, ""), 44,
        "expected CRLF at the end of the line, found the end of the file"},
 
-      // Bytes.
-      {"tab", WithBytes(14, "Symbol=SR\t8"), 14,
-       "expected a printable ASCII character or a Polish letter, found byte 0x09 (column 10)"},
+      // Bytes. The writer turns every control byte of a text but tab into a space.
       {"NUL", WithBytes(35, std::string("Nazwa=Us\0uga", 12)), 35,
-       "expected a printable ASCII character or a Polish letter, found byte 0x00 (column 9)"},
-      {"DEL", WithBytes(25, "Symbol=LOZ\x7F"), 25,
-       "expected a printable ASCII character or a Polish letter, found byte 0x7F (column 11)"},
-      {"Windows-1250 letter that is not Polish", WithBytes(24, "Nazwa=Caf\xE9"), 24,
-       "expected a printable ASCII character or a Polish letter, found byte 0xE9 (column 10)"},
-      {"no-break space", WithBytes(37, "Jm=godz.\xA0"), 37,
-       "expected a printable ASCII character or a Polish letter, found byte 0xA0 (column 9)"},
-      {"UTF-8 instead of Windows-1250", WithBytes(13, "Nazwa=\xC5\x9Aruba M8"), 13,
-       "expected a printable ASCII character or a Polish letter, found byte 0xC5 (column 7)"},
-      {"Mazovia letter left unconverted", WithBytes(24, "Nazwa=" + mazoviaL + "o"), 24,
-       std::string("expected a printable ASCII character or a Polish letter, found byte ") +
-           mazoviaByte + " (column 7)"},
+       "expected a tab or a byte from 0x20 up, found control byte 0x00 (column 9)"},
+      {"control byte in a fixed line", WithBytes(7, "TypDok=1\x1A"), 7,
+       "expected a tab or a byte from 0x20 up, found control byte 0x1A (column 9)"},
+      // A byte the writer can write but a fixed line does not have is shown by its value.
       {"byte-order mark", "\xEF\xBB\xBF" + BaseFile(), 1,
-       "expected a printable ASCII character or a Polish letter, found byte 0xEF (column 1)"},
+       "expected \"[Info]\" (first line of the file), found \"⟨EF⟩⟨BB⟩ż[Info]\""},  // 0xBF is ż
+      {"tab in a fixed line", WithBytes(7, "TypDok=\t1"), 7,
+       "expected \"TypDok=1\" (third line of [Dokument]), found \"TypDok=⟨09⟩1\""},
+      {"tab in a number", WithBytes(20, "CenaNetto=\t1.10"), 20,
+       "expected a number with exactly two decimals after \"CenaNetto=\" (eighth key of "
+       "[Poz01]), found \"CenaNetto=⟨09⟩1.10\""},
   };
+  // Each kind of control byte, in a text and in the date.
+  for (const char control : {'\x01', '\x0B', '\x0C', '\x1A', '\x1F'}) {
+    const std::string byte(1, control);
+    const std::string expected =
+        "expected a tab or a byte from 0x20 up, found control byte " + Hex(control);
+    cases.push_back({"control byte in a text", WithBytes(14, "Symbol=SR" + byte + "8"), 14,
+                     expected + " (column 10)"});
+    cases.push_back({"control byte in the date", WithBytes(8, "DataSprzed=2026" + byte + "12-11"),
+                     8, expected + " (column 16)"});
+  }
+  // What C runtimes print for a value that is not a number, in every number key.
+  const struct {
+    int line;
+    std::string key;
+    std::string where;
+    std::string expected;
+  } numberKeys[] = {
+      {16, "Ilosc", "fourth key of [Poz01]", "a finite number with exactly three decimals"},
+      {18, "Rabat", "sixth key of [Poz01]", "a finite number with exactly two decimals"},
+      {20, "CenaNetto", "eighth key of [Poz01]", "a finite number with exactly two decimals"},
+      {21, "CenaBrutto", "ninth key of [Poz01]", "a finite number with exactly two decimals"},
+      {22, "Mag", "tenth key of [Poz01]", "a finite whole number"},
+  };
+  for (const auto& key : numberKeys) {
+    for (const char* value : {"nan", "inf", "-inf", "-nan", "NaN", "-INF", "Infinity"}) {
+      const std::string line = key.key + "=" + value;
+      cases.push_back({"not a finite number", With(key.line, line), key.line,
+                       "expected " + key.expected + " after \"" + key.key + "=\" (" + key.where +
+                           "), found \"" + line + "\""});
+    }
+  }
   for (const BrokenFile& c : cases) {
     const Reading reading = ReadInvoice(c.bytes);
     EXPECT_FALSE(reading.ok) << c.rule;
@@ -340,6 +391,142 @@ TEST(InvoiceCheck, LimitsOfTheHostsNumbersAreAccepted) {
     const Reading reading = ReadInvoice(With(c.line, c.text));
     EXPECT_TRUE(reading.ok) << c.text << ": " << reading.error.line << ": "
                             << reading.error.message;
+    EXPECT_TRUE(reading.warnings.empty()) << c.text;
+  }
+}
+
+struct WrittenFile {
+  const char* form;
+  std::string bytes;
+  std::vector<Warning> warnings;  // all of them, in line order
+};
+
+// What the writer can write, read as a good file: most of it without a word, the rest with a
+// warning at its line where the importing program may take it otherwise.
+TEST(InvoiceCheck, EveryFormTheWriterWritesIsAcceptedWithItsWarnings) {
+  const std::string bigPrice = "9" + std::string(299, '0') + ".99";  // "%.2f" of about 9e299
+  const std::string mazoviaL = sim::Utf8ToMazovia("ł");              // a letter left as it was
+  const std::string dateWarningEnd =
+      "\" after \"DataSprzed=\" is not a day written YYYY-MM-DD: the importing program may refuse "
+      "the invoice or date it wrongly";
+  const auto byteWarning = [](const std::string& at, const std::string& where) {
+    return "byte " + at + " after " + where +
+           " is neither a Polish letter nor printable ASCII: the importing program may read it as "
+           "another character";
+  };
+  const auto grossWarning = [](const std::string& gross, const std::string& net) {
+    return "the gross unit price " + gross + " is below zero while the net unit price " + net +
+           " is above zero (ninth key of [Poz01])";
+  };
+  const std::vector<WrittenFile> cases = {
+      // A tiny amount below zero keeps its minus where it rounds to zero.
+      {"discount minus zero", With(18, "Rabat=-0.00"), {}},
+      {"discount minus zero in another position", With(29, "Rabat=-0.00"), {}},
+      {"net price minus zero", With(20, "CenaNetto=-0.00"), {}},
+      {"both prices minus zero",
+       WithLines({{20, "CenaNetto=-0.00"}, {21, "CenaBrutto=-0.00"}}),
+       {}},
+      {"prices of hundreds of digits",
+       WithLines({{20, "CenaNetto=" + bigPrice}, {21, "CenaBrutto=" + bigPrice}}),
+       {}},
+      {"discount of hundreds of digits below zero", With(29, "Rabat=-" + bigPrice), {}},
+
+      // Texts: tab, spaces, empty values.
+      {"tab in a symbol", WithBytes(14, "Symbol=SR\t8"), {}},
+      {"tab at both ends of a name", With(13, "Nazwa=\tŚruba\t"), {}},
+      {"name of spaces", With(13, "Nazwa=   "), {}},
+      {"spaces around a unit", With(15, "Jm= szt. "), {}},
+      {"empty symbol, unit, classification and VAT",
+       WithLines({{14, "Symbol="}, {15, "Jm="}, {17, "PKWIU="}, {19, "Vat="}}),
+       {}},
+
+      // Bytes the host's conversion keeps: accepted, each line with one warning.
+      {"DEL",
+       WithBytes(25, "Symbol=LOZ\x7F"),
+       {{25, byteWarning("0x7F (column 11)", "\"Symbol=\" (second key of [Poz02])")}}},
+      {"Windows-1250 letter that is not Polish",
+       WithBytes(24, "Nazwa=Caf\xE9"),
+       {{24, byteWarning("0xE9 (column 10)", "\"Nazwa=\" (first key of [Poz02])")}}},
+      {"no-break space",
+       WithBytes(37, "Jm=godz.\xA0"),
+       {{37, byteWarning("0xA0 (column 9)", "\"Jm=\" (third key of [Poz03])")}}},
+      {"Mazovia letter left as it was",
+       WithBytes(24, "Nazwa=" + mazoviaL + "o"),
+       {{24,
+         byteWarning(Hex(mazoviaL.at(0)) + " (column 7)", "\"Nazwa=\" (first key of [Poz02])")}}},
+      {"bytes in the VAT text",
+       WithBytes(19, "Vat=23\xFF"),
+       {{19, byteWarning("0xFF (column 7)", "\"Vat=\" (seventh key of [Poz01])")}}},
+      {"UTF-8 instead of Windows-1250",
+       WithBytes(13, "Nazwa=\xC5\x9Aruba M8 \x80"),
+       {{13,
+         "bytes 0xC5 (column 7) and 2 more after \"Nazwa=\" (first key of [Poz01]) are neither "
+         "Polish letters nor printable ASCII: the importing program may read them as other "
+         "characters"}}},
+
+      // Dates the host gives: accepted, with a warning where the importing program wants
+      // another.
+      {"empty date, from a host without its date entry",
+       WithDate(""),
+       {{8,
+         "an empty date after \"DataSprzed=\" (the host gave none): the importing program may "
+         "refuse the invoice or date it wrongly"}}},
+      {"date written the Polish way",
+       WithDate("11.12.2026"),
+       {{8, "the date \"11.12.2026" + dateWarningEnd}}},
+      {"date of the host's 11 characters",
+       WithDate("2026-12-11 "),
+       {{8, "the date \"2026-12-11 " + dateWarningEnd}}},
+      {"tabs in the date",
+       WithDate("2026\t12\t11"),
+       {{8, "the date \"2026⟨09⟩12⟨09⟩11" + dateWarningEnd}}},
+      {"month 13", WithDate("2026-13-01"), {{8, "the date \"2026-13-01" + dateWarningEnd}}},
+      {"29 February of a common year",
+       WithDate("2026-02-29"),
+       {{8, "the date \"2026-02-29" + dateWarningEnd}}},
+      {"29 February of a leap year", WithDate("2028-02-29"), {}},
+      {"29 February of a century",
+       WithDate("2100-02-29"),
+       {{8, "the date \"2100-02-29" + dateWarningEnd}}},
+      {"29 February of a fourth century", WithDate("2000-02-29"), {}},
+      {"31 December", WithDate("2026-12-31"), {}},
+      {"day 00", WithDate("2026-12-00"), {{8, "the date \"2026-12-00" + dateWarningEnd}}},
+
+      // A gross price below zero beside a net one above it, which no VAT rate makes.
+      {"gross price below zero, net above",
+       With(21, "CenaBrutto=-1.35"),
+       {{21, grossWarning("-1.35", "1.10")}}},
+      {"gross price minus zero, net above",
+       With(21, "CenaBrutto=-0.00"),
+       {{21, grossWarning("-0.00", "1.10")}}},
+      {"both below zero", WithLines({{20, "CenaNetto=-1.10"}, {21, "CenaBrutto=-1.35"}}), {}},
+      {"net zero, gross below", WithLines({{20, "CenaNetto=0.00"}, {21, "CenaBrutto=-1.35"}}), {}},
+      {"net minus zero, gross below",
+       WithLines({{20, "CenaNetto=-0.00"}, {21, "CenaBrutto=-1.35"}}),
+       {}},
+      {"gross zero, net above", With(21, "CenaBrutto=0.00"), {}},
+
+      // Several, in line order.
+      {"warnings of three lines",
+       WithLines(
+           {{8, "DataSprzed="}, {9, "DataWyst="}, {14, "Symbol=SR\x80"}, {21, "CenaBrutto=-1.35"}}),
+       {{8,
+         "an empty date after \"DataSprzed=\" (the host gave none): the importing program may "
+         "refuse the invoice or date it wrongly"},
+        {14, byteWarning("0x80 (column 10)", "\"Symbol=\" (second key of [Poz01])")},
+        {21, grossWarning("-1.35", "1.10")}}},
+  };
+  for (const WrittenFile& c : cases) {
+    const Reading reading = ReadInvoice(c.bytes);
+    ASSERT_TRUE(reading.ok) << c.form << ": " << reading.error.line << ": "
+                            << reading.error.message;
+    ASSERT_EQ(reading.invoice.positions.size(), static_cast<size_t>(check_fixture::kBasePositions))
+        << c.form;
+    ASSERT_EQ(reading.warnings.size(), c.warnings.size()) << c.form;
+    for (size_t i = 0; i < c.warnings.size(); ++i) {
+      EXPECT_EQ(reading.warnings[i].line, c.warnings[i].line) << c.form;
+      EXPECT_EQ(reading.warnings[i].message, c.warnings[i].message) << c.form;
+    }
   }
 }
 
@@ -350,6 +537,27 @@ TEST(InvoiceCheck, PolishLettersReadAsUtf8) {
   const Reading reading = ReadInvoice(WithBytes(13, "Nazwa=" + letters));
   ASSERT_TRUE(reading.ok) << reading.error.message;
   EXPECT_EQ(reading.invoice.positions[0].name, "ąćęłńóśźżĄĆĘŁŃÓŚŹŻ");
+}
+
+// One character per byte that is not a letter, so that a table stays aligned and a maintainer
+// sees which byte it was.
+TEST(InvoiceCheck, BytesOtherThanLettersReadAsTheirValue) {
+  const Reading reading = ReadInvoice(WithLines({{8, "DataSprzed=2026\t12\t11"},
+                                                 {9, "DataWyst=2026\t12\t11"},
+                                                 {13, "Nazwa=A\tB\x7F\x80\xE9 ł"}}));
+  ASSERT_TRUE(reading.ok) << reading.error.line << ": " << reading.error.message;
+  EXPECT_EQ(reading.invoice.date, "2026⟨09⟩12⟨09⟩11");
+  EXPECT_EQ(reading.invoice.positions[0].name, "A⟨09⟩B⟨7F⟩⟨80⟩⟨E9⟩ ł");
+}
+
+TEST(InvoiceCheck, WarningsOfTheLinesBeforeAnErrorAreKept) {
+  const Reading reading =
+      ReadInvoice(WithLines({{14, "Symbol=SR\x80"}, {25, "Symbol=\xA0"}, {31, "CenaNetto=10,15"}}));
+  ASSERT_FALSE(reading.ok);
+  EXPECT_EQ(reading.error.line, 31);
+  std::vector<int> lines;
+  for (const Warning& warning : reading.warnings) lines.push_back(warning.line);
+  EXPECT_EQ(lines, (std::vector<int>{14, 25}));
 }
 
 TEST(InvoiceCheck, FileWithoutPositionsEndsAfterTheContentSection) {
@@ -394,10 +602,13 @@ TEST(InvoiceCheck, LongFoundLineIsShortened) {
 }
 
 TEST(InvoiceCheck, PositionValueIsTheExactProductRoundedHalfAwayFromZero) {
+  // "%.2f" of a price near 10^300, and three of it: 3 x (10^300 - 0.01).
+  const std::string hugePrice = std::string(300, '9') + ".99";
+  const std::string threeHuge = "2" + std::string(300, '9') + ".97";
   const struct {
-    const char* quantity;
-    const char* price;
-    const char* value;
+    std::string quantity;
+    std::string price;
+    std::string value;
   } cases[] = {
       {"3.000", "1.10", "3.30"},
       {"0.500", "0.01", "0.01"},    // 0.005: half rounds up
@@ -410,6 +621,12 @@ TEST(InvoiceCheck, PositionValueIsTheExactProductRoundedHalfAwayFromZero) {
       {"-2147483.648", "0.01", "-21474.84"},  // -21474.83648
       // 2147483.647 x (10^20 - 0.01) = 214748364700000000000000000 - 21474.83647
       {"2147483.647", "99999999999999999999.99", "214748364699999999999978525.16"},
+      // A tiny amount below zero, written with its minus, is worth nothing.
+      {"1.000", "-0.00", "0.00"},
+      {"-2147483.648", "-0.00", "0.00"},
+      {"3.000", hugePrice, threeHuge},
+      // -(10^297 - 0.00001): the last 0.00001 rounds away.
+      {"-0.001", hugePrice, "-1" + std::string(297, '0') + ".00"},
   };
   for (const auto& c : cases) {
     const Amounts value = invoice_check::PositionValue(MakePosition(c.quantity, c.price, c.price));
@@ -444,6 +661,22 @@ TEST(InvoiceCheck, TotalsCarryAndBorrowAcrossLargeAmounts) {
   const invoice_check::Totals totals = invoice_check::TotalsOf(invoice);
   EXPECT_EQ(totals.overall.net, "999999999.99");   // 1000000000.00 - 0.01
   EXPECT_EQ(totals.overall.gross, "10000000.01");  // 9999999.99 + 0.01 + 0.01
+}
+
+TEST(InvoiceCheck, TotalsCarryAndBorrowAcrossHundredsOfDigits) {
+  const std::string tenTo299 = "1" + std::string(299, '0') + ".00";
+  const std::string justBelow = "-" + std::string(299, '9') + ".99";  // -(10^299 - 0.01)
+  Invoice invoice;
+  invoice.positions = {MakePosition("1.000", tenTo299, justBelow),
+                       MakePosition("1.000", justBelow, tenTo299),
+                       MakePosition("1.000", "-0.00", "-0.00")};
+  const invoice_check::Totals totals = invoice_check::TotalsOf(invoice);
+  EXPECT_EQ(totals.overall.net, "0.01");
+  EXPECT_EQ(totals.overall.gross, "0.01");
+
+  invoice.positions.pop_back();
+  invoice.positions.push_back(MakePosition("1.000", tenTo299, "0.00"));
+  EXPECT_EQ(invoice_check::TotalsOf(invoice).overall.net, "1" + std::string(299, '0') + ".01");
 }
 
 TEST(InvoiceCheck, SampleExpectedFileReadsWithItsTotals) {

@@ -1,6 +1,7 @@
 #include "tools/check/invoice_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -9,7 +10,10 @@ namespace invoice_check {
 
 namespace {
 
-// The only bytes above ASCII the writer can produce: the Polish letters of Windows-1250.
+// The bytes above ASCII that the host's conversion from Mazovia makes: the Polish letters of
+// Windows-1250. It keeps every other byte of a record's text as it is, so the writer can write
+// any byte from 0x20 up (and tab); one that is not a Polish letter may mean another character to
+// the importing program than it meant in the host.
 struct PolishLetter {
   unsigned char windows1250;
   const char* utf8;
@@ -18,9 +22,11 @@ constexpr PolishLetter kPolishLetters[] = {
     {0xB9, "ą"}, {0xE6, "ć"}, {0xEA, "ę"}, {0xB3, "ł"}, {0xF1, "ń"}, {0xF3, "ó"},
     {0x9C, "ś"}, {0x9F, "ź"}, {0xBF, "ż"}, {0xA5, "Ą"}, {0xC6, "Ć"}, {0xCA, "Ę"},
     {0xA3, "Ł"}, {0xD1, "Ń"}, {0xD3, "Ó"}, {0x8C, "Ś"}, {0x8F, "Ź"}, {0xAF, "Ż"}};
-constexpr unsigned char kFirstPrintable = 0x20;       // space
-constexpr unsigned char kLastPrintable = 0x7E;        // '~'
-constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr unsigned char kTab = 0x09;             // the one control byte the writer keeps in a text
+constexpr unsigned char kFirstPrintable = 0x20;  // space
+constexpr unsigned char kLastPrintable = 0x7E;   // '~'
+// A byte shown by its value, "⟨C4⟩": U+27E8, two hex digits, U+27E9.
+constexpr const char* kShownByteFormat = "\u27E8%02X\u27E9";
 
 // The two fixed blocks the file begins with, line by line.
 struct FixedLine {
@@ -38,8 +44,18 @@ constexpr FixedLine kInfoAndDocumentLines[] = {
 };
 constexpr std::string_view kSaleDateKey = "DataSprzed=";  // fourth line of [Dokument]
 constexpr std::string_view kIssueDateKey = "DataWyst=";   // fifth, the same date
-// The host's date text fills a 12-byte buffer with its terminator.
+// The host's date text fills a 12-byte buffer with its terminator; a host without its date
+// entry gives none, and the writer writes the keys with nothing after them.
 constexpr size_t kLongestDate = 11;
+// What the importing program reads as a date: "2026-12-11".
+constexpr std::string_view kDateForm = "YYYY-MM-DD";
+struct DateField {
+  size_t at;
+  size_t digits;
+};
+constexpr DateField kDateYear = {0, 4};
+constexpr DateField kDateMonth = {5, 2};
+constexpr DateField kDateDay = {8, 2};
 constexpr FixedLine kContentLines[] = {
     {"", "the end of [Dokument]"},
     {"[ZawartoscDokumentu]", "after the empty line that ends [Dokument]"},
@@ -89,8 +105,16 @@ const char* PolishLetterUtf8(unsigned char byte) {
   return letter == std::end(kPolishLetters) ? nullptr : letter->utf8;
 }
 
-bool IsAllowedByte(unsigned char byte) {
-  return (byte >= kFirstPrintable && byte <= kLastPrintable) || PolishLetterUtf8(byte) != nullptr;
+bool IsPrintableAscii(unsigned char byte) {
+  return byte >= kFirstPrintable && byte <= kLastPrintable;
+}
+
+// A byte the writer never writes: the host's control bytes below 0x20 become spaces, tab aside.
+bool IsControlByte(unsigned char byte) { return byte < kFirstPrintable && byte != kTab; }
+
+// A byte the writer may write that the importing program may read as another character.
+bool MayBeMisread(unsigned char byte) {
+  return byte > kLastPrintable && PolishLetterUtf8(byte) == nullptr;
 }
 
 std::string Hex(unsigned char byte) {
@@ -101,8 +125,8 @@ std::string Hex(unsigned char byte) {
 
 enum class Step { kLine, kEnd, kBroken };
 
-// Walks the file line by line. A line ends with CR LF; its bytes are printable ASCII or Polish
-// letters. The first byte that breaks either rule stops the walk.
+// Walks the file line by line. A line ends with CR LF; no other control byte but tab comes
+// before it. The first byte that breaks either rule stops the walk.
 class LineCursor {
  public:
   explicit LineCursor(std::string_view bytes) : bytes_(bytes) {}
@@ -125,9 +149,9 @@ class LineCursor {
         return Broken(error, "CRLF at the end of the line, found a bare CR" + column());
       }
       if (byte == '\n') return Broken(error, "CRLF at the end of the line, found a bare LF");
-      if (!IsAllowedByte(byte)) {
-        return Broken(error, "a printable ASCII character or a Polish letter, found byte " +
-                                 Hex(byte) + column());
+      if (IsControlByte(byte)) {
+        return Broken(error,
+                      "a tab or a byte from 0x20 up, found control byte " + Hex(byte) + column());
       }
     }
     return Broken(error, "CRLF at the end of the line, found the end of the file");
@@ -169,6 +193,24 @@ struct Number {
   bool IsZero() const { return digits.find_first_not_of('0') == std::string::npos; }
 };
 
+// How C runtimes print a value that is not a finite number: "inf", "infinity", "nan",
+// "nan(...)" in any case, and the older Windows runtime's "1.#INF00", "1.#QNAN0", "1.#IND00";
+// each with an optional minus. The writer ends its run rather than write one.
+bool IsNonFinite(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "inf" || lower == "infinity" || lower == "nan") return true;
+  if (lower.size() > 4 && lower.compare(0, 4, "nan(") == 0 && lower.back() == ')') return true;
+  const std::string_view older = "1.#";
+  if (lower.compare(0, older.size(), older) != 0) return false;
+  const std::string_view rest = std::string_view(lower).substr(older.size());
+  for (std::string_view word : {"inf", "qnan", "snan", "ind"}) {
+    if (rest.substr(0, word.size()) == word && AllDigits(rest.substr(word.size()))) return true;
+  }
+  return false;
+}
+
 Number ParseNumber(std::string_view text, size_t decimals) {
   Number number;
   number.negative = !text.empty() && text.front() == '-';
@@ -198,9 +240,11 @@ std::string ValueProblem(ValueRule rule, std::string_view value) {
                                                             : 0;
   const Number number = ParseNumber(value, decimals);
   if (number.form == Number::Form::kMalformed) {
-    if (rule == ValueRule::kWarehouse) return "a whole number";
-    return rule == ValueRule::kQuantity ? "a number with exactly three decimals"
-                                        : "a number with exactly two decimals";
+    // Said outright for "nan" and "inf", which a maintainer might otherwise take for a typo.
+    const std::string article = IsNonFinite(value) ? "a finite " : "a ";
+    if (rule == ValueRule::kWarehouse) return article + "whole number";
+    return article + (rule == ValueRule::kQuantity ? "number with exactly three decimals"
+                                                   : "number with exactly two decimals");
   }
   if (number.form == Number::Form::kLeadingZero) return "a number without leading zeros";
   switch (rule) {
@@ -211,14 +255,44 @@ std::string ValueProblem(ValueRule rule, std::string_view value) {
                  ? ""
                  : std::string(kQuantityRange);
     case ValueRule::kWarehouse:
+      // "%d" of a whole number never prints "-0".
       if (number.negative && number.IsZero()) return "a zero without a minus";
       return WithinLimit(number.digits, kWarehouseMagnitudeLimit[number.negative])
                  ? ""
                  : std::string(kWarehouseRange);
     default:
-      // The plug-in filters the minus off every formatted zero.
-      return number.negative && number.IsZero() ? "a zero without a minus" : "";
+      // The plug-in writes a zero without a minus, but a tiny amount below zero keeps it:
+      // -0.004 is "-0.00".
+      return "";
   }
+}
+
+// The sign as written: the writer keeps the minus of an amount below zero even where it rounds
+// to zero, and writes none on one that is zero.
+bool BelowZero(std::string_view number) { return !number.empty() && number.front() == '-'; }
+bool AboveZero(std::string_view number) {
+  return !BelowZero(number) && number.find_first_of("123456789") != std::string_view::npos;
+}
+
+// Whether the date is a day of the calendar written YYYY-MM-DD.
+bool IsCalendarDate(std::string_view date) {
+  if (date.size() != kDateForm.size()) return false;
+  for (size_t i = 0; i < date.size(); ++i) {
+    const bool separator = kDateForm[i] == '-';
+    if (separator ? date[i] != '-' : !AllDigits(date.substr(i, 1))) return false;
+  }
+  const auto value = [date](DateField field) {
+    int number = 0;
+    for (char digit : date.substr(field.at, field.digits)) number = number * 10 + (digit - '0');
+    return number;
+  };
+  const int year = value(kDateYear);
+  const int month = value(kDateMonth);
+  const int day = value(kDateDay);
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr int kDaysInMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDaysInMonth[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 std::string PositionSection(int number) {
@@ -238,6 +312,7 @@ class InvoiceReader {
       reading.invoice = Invoice();
       reading.error = error_;
     }
+    reading.warnings = std::move(warnings_);
     return reading;
   }
 
@@ -247,13 +322,14 @@ class InvoiceReader {
       if (!ExpectLine(fixed)) return false;
     }
     if (!Advance()) return false;
-    const std::string_view date =
-        IsLine() && StartsWith(line_, kSaleDateKey) ? line_.substr(kSaleDateKey.size()) : "";
-    if (date.empty() || date.size() > kLongestDate) {
-      return Fail("\"" + std::string(kSaleDateKey) + "\" and a date of 1 to " +
+    if (!IsLine() || !StartsWith(line_, kSaleDateKey) ||
+        line_.size() - kSaleDateKey.size() > kLongestDate) {
+      return Fail("\"" + std::string(kSaleDateKey) + "\" and a date of at most " +
                   std::to_string(kLongestDate) + " characters (fourth line of [Dokument])");
     }
+    const std::string_view date = line_.substr(kSaleDateKey.size());
     invoice->date = Windows1250ToUtf8(date);
+    WarnAboutDate(date);
     if (!Advance()) return false;
     const std::string issueDate = std::string(kIssueDateKey) + std::string(date);
     if (!IsLine() || line_ != issueDate) {
@@ -291,8 +367,58 @@ class InvoiceReader {
     const std::string problem = ValueProblem(key.rule, value);
     if (!problem.empty()) return Fail(problem + " after \"" + prefix + "\" (" + where + ")");
     position->*key.field = Windows1250ToUtf8(value);
+    if (key.rule == ValueRule::kText || key.rule == ValueRule::kName) {
+      WarnAboutMisreadBytes(value, prefix, where);
+    }
+    // The net price comes before the gross one: both are known here.
+    if (key.field == &Position::grossPrice) WarnAboutGrossBelowZero(*position, where);
     return true;
   }
+
+  void WarnAboutDate(std::string_view date) {
+    const std::string consequence =
+        ": the importing program may refuse the invoice or date it wrongly";
+    if (date.empty()) {
+      Warn("an empty date after \"" + std::string(kSaleDateKey) + "\" (the host gave none)" +
+           consequence);
+    } else if (!IsCalendarDate(date)) {
+      Warn("the date \"" + Windows1250ToUtf8(date) + "\" after \"" + std::string(kSaleDateKey) +
+           "\" is not a day written " + std::string(kDateForm) + consequence);
+    }
+  }
+
+  // One warning per line: the first such byte, and how many more follow it.
+  void WarnAboutMisreadBytes(std::string_view value, const std::string& prefix,
+                             const std::string& where) {
+    size_t first = std::string_view::npos;
+    size_t count = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (!MayBeMisread(static_cast<unsigned char>(value[i]))) continue;
+      if (count++ == 0) first = i;
+    }
+    if (count == 0) return;
+    const std::string byte = Hex(static_cast<unsigned char>(value[first])) + " (column " +
+                             std::to_string(prefix.size() + first + 1) + ")";
+    const std::string after = " after \"" + prefix + "\" (" + where + ")";
+    if (count == 1) {
+      Warn("byte " + byte + after +
+           " is neither a Polish letter nor printable ASCII: the importing program may read it "
+           "as another character");
+    } else {
+      Warn("bytes " + byte + " and " + std::to_string(count - 1) + " more" + after +
+           " are neither Polish letters nor printable ASCII: the importing program may read them "
+           "as other characters");
+    }
+  }
+
+  void WarnAboutGrossBelowZero(const Position& position, const std::string& where) {
+    if (!BelowZero(position.grossPrice) || !AboveZero(position.netPrice)) return;
+    Warn("the gross unit price " + position.grossPrice +
+         " is below zero while the net unit price " + position.netPrice + " is above zero (" +
+         where + ")");
+  }
+
+  void Warn(const std::string& message) { warnings_.push_back({lines_.Number(), message}); }
 
   bool ExpectLine(const FixedLine& fixed) {
     if (!Advance()) return false;
@@ -335,6 +461,7 @@ class InvoiceReader {
   Step step_ = Step::kEnd;
   std::string_view line_;
   Error error_;
+  std::vector<Warning> warnings_;
 };
 
 }  // namespace
@@ -345,12 +472,14 @@ std::string Windows1250ToUtf8(std::string_view text) {
   std::string utf8;
   for (char c : text) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte >= kFirstPrintable && byte <= kLastPrintable) {
+    if (IsPrintableAscii(byte)) {
       utf8 += c;
     } else if (const char* letter = PolishLetterUtf8(byte)) {
       utf8 += letter;
     } else {
-      utf8 += kReplacement;
+      char shown[16];
+      std::snprintf(shown, sizeof shown, kShownByteFormat, byte);
+      utf8 += shown;
     }
   }
   return utf8;

@@ -16,7 +16,7 @@ struct Amounts {
 };
 
 // Quantity × net and gross unit price, each rounded to two decimals, half away from zero, on
-// the exact decimal product.
+// the exact decimal product. A price of any length; "-0.00" is worth zero.
 Amounts PositionValue(const Position& position);
 
 struct VatTotal {

@@ -1,7 +1,10 @@
 // qarn-check FILE: reads a collective invoice file ("qarn_zak_fakt_zbiorcza.txt", Windows-1250,
 // CRLF) and checks it line by line. A good file is printed as a table of its positions with
 // their values and the totals per VAT text (UTF-8), exit 0. The first rule the file breaks is
-// printed as "FILE:LINE: expected ...", exit 1. No file or an unreadable one: exit 2.
+// printed as "FILE:LINE: expected ...", exit 1. No file or an unreadable one: exit 2. What the
+// writer can write but the importing program may misread is printed as "FILE:LINE: warning:
+// ..." before the table or the error, on standard output with them; it leaves the exit status
+// as it is.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,14 +52,18 @@ int main(int argc, char** argv) {
   }
 
   const invoice_check::Reading reading = invoice_check::ReadInvoice(bytes);
+  for (const invoice_check::Warning& warning : reading.warnings) {
+    std::printf("%s:%d: warning: %s\n", path.c_str(), warning.line, warning.message.c_str());
+  }
   if (!reading.ok) {
     std::printf("%s:%d: %s\n", path.c_str(), reading.error.line, reading.error.message.c_str());
     return kExitBroken;
   }
   const invoice_check::Invoice& invoice = reading.invoice;
   const size_t count = invoice.positions.size();
-  std::printf("%s: %zu position%s, dated %s\n", path.c_str(), count, count == 1 ? "" : "s",
-              invoice.date.c_str());
+  const std::string dated = invoice.date.empty() ? "without a date" : "dated " + invoice.date;
+  std::printf("%s: %zu position%s, %s\n", path.c_str(), count, count == 1 ? "" : "s",
+              dated.c_str());
   std::fputs(invoice_check::FormatTable(invoice).c_str(), stdout);
   return kExitGood;
 }
