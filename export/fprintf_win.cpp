@@ -32,7 +32,7 @@ LineOutcome WriteFormatted(HostFile file, LineEnds lineEnds, const char* format,
     const size_t formatLength = std::strlen(format);
     const bool endsLine = formatLength != 0 && format[formatLength - 1] == '\n' && length != 0 &&
                           formatted[length - 1] == '\n';
-    KeepToLine(formatted, endsLine ? length - 1 : length);
+    KeepToLine(formatted, endsLine ? length - 1 : length, kFormatBlockSize);
   }
 
   char* converted = static_cast<char*>(HostCalloc(1, static_cast<uint32_t>(length + 1)));

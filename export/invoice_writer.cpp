@@ -77,17 +77,7 @@ struct FieldText {
   static_assert(End > Begin, "a text field spans at least one byte");
   char text[End - Begin + 1];
 
-  explicit FieldText(const unsigned char* record) {
-    const size_t span = End - Begin;
-    const void* nul = std::memchr(record + Begin, '\0', span);
-    const size_t length =
-        nul != nullptr
-            ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - (record + Begin))
-            : span;
-    std::memcpy(text, record + Begin, length);
-    text[length] = '\0';
-    KeepToLine(text, length);
-  }
+  explicit FieldText(const unsigned char* record) { CopyToLine(text, record + Begin, End - Begin); }
 };
 
 struct UnitPrices {
@@ -135,11 +125,18 @@ UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record,
                                                : std::round(gross)};
 }
 
-// Why a position's block stopped short; kWhole when all eleven lines were written.
-enum class PositionEnd { kWhole, kNoMemory, kWriteFailed, kNotANumber };
+// Why a position's block stopped short (the first three as fprintfWin tells them); kWhole when
+// all eleven lines were written.
+enum class PositionEnd : int {
+  kWhole = static_cast<int>(LineOutcome::kWritten),
+  kNoMemory = static_cast<int>(LineOutcome::kNoMemory),
+  kWriteFailed = static_cast<int>(LineOutcome::kWriteFailed),
+  kNotANumber,
+};
 
 // The lines of one position, each checked as it is written: the first line that cannot be
-// written, or whose number is not a finite one, ends the block there.
+// written, or whose number is not a finite one, answers false and leaves its reason in End().
+// Callers chain them with &&, so no line follows a false one.
 class PositionLines {
  public:
   explicit PositionLines(HostFile file) : file_(file) {}
@@ -147,36 +144,28 @@ class PositionLines {
   PositionEnd End() const { return end_; }
 
   bool Header(int32_t position) {
-    return Ended() ||
-           Took(HostFilePrintf(file_, kPositionHeader, position) >= 0 ? LineOutcome::kWritten
+    return Took(HostFilePrintf(file_, kPositionHeader, position) >= 0 ? LineOutcome::kWritten
                                                                       : LineOutcome::kWriteFailed);
   }
-  bool Text(const char* format, const char* text) {
-    return Ended() || Took(fprintfWin(file_, format, text));
-  }
+  bool Text(const char* format, const char* text) { return Took(fprintfWin(file_, format, text)); }
   // The host's VAT text has no span of its own to be copied into and kept to its line there:
   // it is kept to its line in the formatted line instead.
   bool HostText(const char* format, int bound, const char* text) {
-    return Ended() || Took(fprintfWinLine(file_, format, bound, text));
+    return Took(fprintfWinLine(file_, format, bound, text));
   }
   bool Amount(const char* format, double value) {
-    if (Ended()) return false;
     if (!std::isfinite(value)) {
       end_ = PositionEnd::kNotANumber;
       return false;
     }
     return Took(fprintfWin(file_, format, value));
   }
-  bool Whole(const char* format, int value) {
-    return Ended() || Took(fprintfWin(file_, format, value));
-  }
+  bool Whole(const char* format, int value) { return Took(fprintfWin(file_, format, value)); }
 
  private:
-  bool Ended() const { return end_ != PositionEnd::kWhole; }
   bool Took(LineOutcome outcome) {
-    if (outcome == LineOutcome::kNoMemory) end_ = PositionEnd::kNoMemory;
-    if (outcome == LineOutcome::kWriteFailed) end_ = PositionEnd::kWriteFailed;
-    return !Ended();
+    end_ = static_cast<PositionEnd>(outcome);
+    return outcome == LineOutcome::kWritten;
   }
 
   HostFile file_;
@@ -276,7 +265,7 @@ void WriteCollectiveInvoice(const int32_t* count, uintptr_t readArg6, const int3
   char date[kDateSize] = {};
   HostTodayText(date);
   date[kDateSize - 1] = '\0';  // a text that fills all 12 bytes is cut at 11 characters
-  KeepToLine(date, std::strlen(date));
+  KeepToLine(date, std::strlen(date), sizeof date);
 
   int32_t position = 1;
   if (!WriteFixedBlock(file, HostFilePrintf(file, kDocumentBlock, date, date))) return;
