@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -44,17 +45,17 @@ inline constexpr char kDocument[] =
     "Mag=1\n"
     "Artykul=7\n";
 
-bool Has(const std::string& text, const std::string& part) {
+inline bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-int Count(const std::string& text, const std::string& part) {
+inline int Count(const std::string& text, const std::string& part) {
   int count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
 }
 
-std::string LastLine(const std::string& text) {
+inline std::string LastLine(const std::string& text) {
   const size_t end = text.find_last_not_of('\n');
   const size_t start = text.rfind('\n', end);
   return text.substr(start == std::string::npos ? 0 : start + 1, end - start);
@@ -66,6 +67,20 @@ struct Outcome {
   std::string out;
   std::string err;
 };
+
+// The bytes below 0x20 of `text` other than line feeds, as ⟨hh⟩ each: "" when there are none.
+inline std::string RawControlBytes(const std::string& text) {
+  std::string found;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\n') || byte == 0x7F) {
+      char shown[8];
+      std::snprintf(shown, sizeof shown, "<%02X>", byte);
+      found += shown;
+    }
+  }
+  return found;
+}
 
 // ---- host settings, from the document and from the command line ----------------------------
 
