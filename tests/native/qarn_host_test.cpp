@@ -128,6 +128,19 @@ TEST_F(QarnHostTest, OutDirectoryIsCreatedAndNoFileIsShownWithNoFile) {
   EXPECT_TRUE(Has(LastLine(out.str()), "2 positions written"));
 }
 
+// ---- texts and numbers the host's records may hold ------------------------------------------
+
+TEST_F(QarnHostTest, EscapedTextsAndNonFiniteNumbersReachTheFileAsThePluginWritesThem) {
+  for (const TextCase& c : TextCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(WriteDocument(c.head + c.positions));
+    const Outcome run = Run(arguments);
+    ExpectTextOutcome(c, run, InvoiceBytes());
+  }
+}
+
 // ---- the file view -------------------------------------------------------------------------
 
 // The file view on files the plug-in would not write: every byte below 0x20 but the CRLF line

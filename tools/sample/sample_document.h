@@ -3,7 +3,8 @@
 // rate texts, and an optional [Host] block that sets up the host around the document (record
 // sizes, the "Pytaj" setting, missing host entries, the answers of the missing-entry dialog, a
 // failing read, a failing memory block). Texts are UTF-8 in the file and Mazovia in the host's
-// records. The file's own comment (samples/dokument_zbiorczy.txt) describes every key.
+// records; escapes (\r, \n, \t, \\, \xNN) put bytes that UTF-8 text cannot give. The file's own
+// comment (samples/dokument_zbiorczy.txt) describes every key.
 //
 // Test and tool code: it builds host records with the plug-in's own byte layout.
 #pragma once
