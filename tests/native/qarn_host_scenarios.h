@@ -84,6 +84,9 @@ inline std::string RawControlBytes(const std::string& text) {
 
 // ---- host settings, from the document and from the command line ----------------------------
 
+// What the plug-in shows when the invoice file could not be written in full.
+inline const std::string kNotSaved = "Nie uda\u0142o si\u0119 zapisa\u0107 faktury do pliku";
+
 struct SettingCase {
   const char* name;
   const char* hostBlock;  // appended to the document ("" for none)
@@ -234,6 +237,57 @@ inline const std::vector<SettingCase>& SettingCases() {
        {"\n[Poz05]\nNazwa=\u015Aruba\n", "\n[Poz04]\nNazwa=\u0141o\u017Cysko\n"},
        {"[Poz06]"},
        "5 positions written"},
+      {"BladZapisu=1: the [Info] block is not written, the file stays empty",
+       "[Host]\nPytaj=1\nBladZapisu=1\n",
+       {},
+       0,
+       {"\u2502 " + kNotSaved + " \u2502\n", "\u2500 HostErrorMessage \u2500",
+        "\u2500\u2500 qarn_zak_fakt_zbiorcza.txt: 0 bytes, "},
+       {"Zapisano", "[Info]"},
+       "0 positions written \u00B7 1 message shown"},
+      {"BladZapisu=2: the [Dokument] block fails, the file ends after [Info]",
+       "[Host]\nPytaj=1\nBladZapisu=2\n",
+       {},
+       0,
+       {kNotSaved, "\nKodowanie=Windows 1250\n\u2500\u2500 end of "},
+       {"Zapisano", "[Dokument]"},
+       "0 positions written"},
+      {"--fail-write 14 replaces BladZapisu=3: the second header fails, the first position is "
+       "whole",
+       "[Host]\nPytaj=1\nBladZapisu=3\n",
+       {"--fail-write", "14"},
+       0,
+       {kNotSaved, "\n[Poz01]\nNazwa=\u015Aruba\n", "\nMag=1\n\u2500\u2500 end of "},
+       {"Zapisano", "[Poz02]"},
+       "1 position written \u00B7 1 message shown"},
+      {"--fail-write of a position's line: the file ends before it",
+       "[Host]\nPytaj=1\n",
+       {"--fail-write=16"},
+       0,
+       {kNotSaved, "\n[Poz02]\nNazwa=\u0141o\u017Cysko\n\u2500\u2500 end of "},
+       {"Zapisano", "Symbol=\n"},
+       "2 positions written \u00B7 1 message shown"},
+      {"BladZamkniecia=1: the file is whole, the close fails: not saved instead of saved",
+       "[Host]\nPytaj=1\nBladZamkniecia=1\n",
+       {},
+       0,
+       {"\u2502 " + kNotSaved + " \u2502\n", "\n[Poz02]\n", "\nMag=1\n\u2500\u2500 end of "},
+       {"Zapisano"},
+       "2 positions written \u00B7 1 message shown"},
+      {"BladZamkniecia=0: the close succeeds",
+       "[Host]\nPytaj=1\nBladZamkniecia=0\n",
+       {},
+       0,
+       {"Zapisano faktur\u0119"},
+       {kNotSaved},
+       "2 positions written \u00B7 1 message shown"},
+      {"--fail-close replaces BladZamkniecia=0",
+       "[Host]\nPytaj=1\nBladZamkniecia=0\n",
+       {"--fail-close"},
+       0,
+       {kNotSaved},
+       {"Zapisano"},
+       "2 positions written \u00B7 1 message shown"},
       {"--trace: every host call, each before what it shows",
        "[Host]\nPytaj=1\n",
        {"--trace"},
@@ -508,6 +562,10 @@ inline std::vector<MalformedDocumentCase> MalformedDocumentCases() {
        "2: expected a whole number from 0 to 2147483647 after BladOdczytu=, found \"-1\""},
       {"[Host]\nBladPamieci=0\n",
        "2: expected a whole number from 1 to 2147483647 after BladPamieci=, found \"0\""},
+      {"[Host]\nBladZapisu=0\n",
+       "2: expected a whole number from 1 to 2147483647 after BladZapisu=, found \"0\""},
+      {"[Host]\nBladZamkniecia=tak\n",
+       "2: expected a whole number from 0 to 1 after BladZamkniecia=, found \"tak\""},
       {"[Host]\nKolor=1\n", "2: unknown key Kolor= in [Host]; expected one of d_dek,"},
       // Escapes: \r, \n, \t, \\ and \x with two hexadecimal digits; a backslash before anything
       // else is a mistake, not a backslash.
@@ -539,6 +597,9 @@ inline std::vector<MalformedOptionCase> MalformedOptionCases(const std::string& 
        "qarn-host: expected a whole number from 0 to 2147483647 after --fail-read, found \"x\""},
       {{"--fail-calloc=0", document},
        "qarn-host: expected a whole number from 1 to 2147483647 after --fail-calloc, found \"0\""},
+      {{"--fail-write", "0", document},
+       "qarn-host: expected a whole number from 1 to 2147483647 after --fail-write, found \"0\""},
+      {{"--fail-close=1", document}, "qarn-host: --fail-close takes no value, found \"1\""},
       {{"--sizes", "Qarn_wyc=abc", document},
        "qarn-host: expected d_dek=N, Qarn_wyc=N or k9=N separated by commas (N a record size or "
        "brak) after --sizes, found \"Qarn_wyc=abc\""},

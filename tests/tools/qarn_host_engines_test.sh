@@ -3,9 +3,9 @@
 # machine and the real DLL under Wine must write byte-identical invoice files and show the same
 # messages, the sample and documents generated here alike (ties at half a grosz, returns, empty
 # names, zero quantities, warehouse prices found and not found), with and without host
-# settings, escaped texts and numbers that are not finite. Only the engine's own first line, the
-# file's path and the engine's name in the summary may differ. Where the run meant to write a
-# whole file, the invoice checker reads it back as well.
+# settings, escaped texts, numbers that are not finite and failing writes. Only the engine's own
+# first line, the file's path and the engine's name in the summary may differ. Where the run
+# meant to write a whole file, the invoice checker reads it back as well.
 #
 #   qarn_host_engines_test.sh NATIVE_PROGRAM DLL_PROGRAM CHECK_PROGRAM SAMPLE_DOCUMENT
 set -uo pipefail
@@ -207,9 +207,12 @@ check generated-4-no-k9 read "$work/generated-4.txt" --sizes k9=brak
 # A failed block leaves its line out of the file: the checker would rightly refuse it.
 check generated-5-failures skip "$work/generated-5.txt" --fail-read 7 --fail-calloc 30 --pytaj 1
 check escapes read "$work/escapes.txt"
-# What the checker refuses, and a run that stops short at a number that is not finite.
+# What the checker refuses; runs that stop short at a number that is not finite, or whose file
+# the plug-in reports as not saved.
 check escapes-kept skip "$work/escapes-kept.txt"
 check not-finite skip "$work/not-finite.txt"
+check sample-write-fails skip "$sample" --fail-write 40
+check sample-close-fails skip "$sample" --fail-close
 
 if [ "$failures" != 0 ]; then
   echo "$failures case(s) failed"

@@ -1,8 +1,8 @@
 // qarn-host's DLL engine: the Win32 program qarn-host.exe, run as a person runs it, one process
 // per scenario, so that every run loads the real DLL afresh. The scenarios and their checks are
-// the native engine's (host settings, escaped texts, numbers that are not finite); the DLL
-// engine adds what only loading the DLL can show: host entries the host lacks and the answers of
-// the missing-entry dialog.
+// the native engine's (host settings, failing writes and closes among them, escaped texts,
+// numbers that are not finite); the DLL engine adds what only loading the DLL can show: host
+// entries the host lacks and the answers of the missing-entry dialog.
 #include <gtest/gtest.h>
 #include <windows.h>
 

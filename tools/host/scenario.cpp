@@ -187,6 +187,8 @@ void ApplyOptions(const Options& options, sample::HostSettings* host) {
   }
   if (options.failRead) host->failingRead = options.failRead;
   if (options.failCalloc) host->failingCalloc = options.failCalloc;
+  if (options.failWrite) host->failingWrite = options.failWrite;
+  if (options.failClose) host->failingClose = true;
 }
 
 // Settings that only the DLL's own loading can honour: the native engine says so and stops.

@@ -443,9 +443,19 @@ class Parser {
       h.failingCalloc = static_cast<int32_t>(number);
       return true;
     }
+    if (key == "BladZapisu") {
+      if (!Whole(key, value, 1, kInt32Max, &number)) return false;
+      h.failingWrite = static_cast<int32_t>(number);
+      return true;
+    }
+    if (key == "BladZamkniecia") {
+      if (!Whole(key, value, 0, 1, &number)) return false;
+      h.failingClose = number == 1;
+      return true;
+    }
     return Fail("unknown key " + key +
                 "= in [Host]; expected one of d_dek, Qarn_wyc, k9, Pytaj, Brak, Odpowiedzi, "
-                "BladOdczytu, BladPamieci");
+                "BladOdczytu, BladPamieci, BladZapisu, BladZamkniecia");
   }
 
   Document* document_;
@@ -591,6 +601,8 @@ void ScriptHost(const Document& document) {
   if (settings.pytaj) host.SetSetting(kPluginName, "Pytaj", std::to_string(*settings.pytaj));
   if (settings.failingRead) host.FailReadAt(*settings.failingRead);
   if (settings.failingCalloc) host.FailCallocAt(*settings.failingCalloc);
+  if (settings.failingWrite) host.FailFilePrintfAt(*settings.failingWrite);
+  if (settings.failingClose) host.FailFileClose(true);
 }
 
 }  // namespace sample
