@@ -22,6 +22,7 @@
 #include "export/invoice_writer.h"
 #include "sim/host_model.h"
 #include "tests/native/qarn_host_scenarios.h"
+#include "tools/host/invoice_file_view.h"
 
 namespace {
 
@@ -125,6 +126,68 @@ TEST_F(QarnHostTest, OutDirectoryIsCreatedAndNoFileIsShownWithNoFile) {
   EXPECT_TRUE(fs::exists(nested / kInvoiceFileName));
   EXPECT_FALSE(Has(out.str(), "[Poz01]")) << "--no-file";
   EXPECT_TRUE(Has(LastLine(out.str()), "2 positions written"));
+}
+
+// ---- texts and numbers the host's records may hold ------------------------------------------
+
+TEST_F(QarnHostTest, EscapedTextsAndNonFiniteNumbersReachTheFileAsThePluginWritesThem) {
+  for (const TextCase& c : TextCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(WriteDocument(c.head + c.positions));
+    const Outcome run = Run(arguments);
+    ExpectTextOutcome(c, run, InvoiceBytes());
+  }
+}
+
+// ---- the file view -------------------------------------------------------------------------
+
+// The file view on files the plug-in would not write: every byte below 0x20 but the CRLF line
+// ends is shown as ⟨hh⟩, so no control byte reaches the terminal, and only CRLF ends a line.
+TEST_F(QarnHostTest, FileViewShowsEveryControlByteButTheCrLfLineEnds) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // the file
+    std::string shown;  // between the header line and the end line
+    int positions;
+  } cases[] = {
+      {"CRLF lines", "[Poz01]\r\nNazwa=A\r\n", "[Poz01]\nNazwa=A\n", 1},
+      {"a bare CR stays in its line", "[Poz01]\r\nNazwa=A\r[Poz02]\r\n",
+       "[Poz01]\nNazwa=A\u27E80D\u27E9[Poz02]\n", 1},
+      {"a bare line feed stays in its line", "Nazwa=A\n[Poz02]\r\n",
+       "Nazwa=A\u27E80A\u27E9[Poz02]\n", 0},
+      {"a line feed after a CRLF", "A\r\n\nB\r\n", "A\n\u27E80A\u27E9B\n", 0},
+      {"CR CR LF: the first CR shown", "A\r\r\nB\r\n", "A\u27E80D\u27E9\nB\n", 0},
+      {"tab, 0x1A, NUL, ESC and 0x7F",
+       std::string("A\tB\x1A"
+                   "C\0D\x1B[1mE\x7F\r\n",
+                   15),
+       "A\u27E809\u27E9B\u27E81A\u27E9C\u27E800\u27E9D\u27E81B\u27E9[1mE\u27E87F\u27E9\n", 0},
+      {"Windows-1250 letters in UTF-8, other bytes from 0x80 as ⟨hh⟩", "Nazwa=\xA3\xB9ka\x81\r\n",
+       "Nazwa=\u0141\u0105ka\u27E881\u27E9\n", 0},
+      {"the last line without its CRLF, ending in a line feed", "A\r\nB\n", "A\nB\u27E80A\u27E9\n",
+       0},
+      {"the last line without its CRLF, ending in a CR", "A\r\nB\r", "A\nB\u27E80D\u27E9\n", 0},
+      {"an empty file", "", "", 0},
+  };
+  const fs::path path = directory_ / kInvoiceFileName;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::ostringstream out;
+    const int positions = qarn_host::ShowInvoiceFile(out, path.string(), true);
+    const std::string shown = out.str();
+    const size_t start = shown.find('\n') + 1;
+    const size_t end = shown.rfind("\u2500\u2500 end of ");
+    ASSERT_NE(end, std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(start, end - start), c.shown);
+    EXPECT_EQ(RawControlBytes(shown), "");
+    EXPECT_EQ(positions, c.positions);
+    std::ostringstream hidden;
+    EXPECT_EQ(qarn_host::ShowInvoiceFile(hidden, path.string(), false), c.positions);
+    EXPECT_EQ(hidden.str(), "") << "--no-file shows nothing and counts the same";
+  }
 }
 
 // ---- the trace ---------------------------------------------------------------------------

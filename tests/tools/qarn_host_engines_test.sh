@@ -3,9 +3,9 @@
 # machine and the real DLL under Wine must write byte-identical invoice files and show the same
 # messages, the sample and documents generated here alike (ties at half a grosz, returns, empty
 # names, zero quantities, warehouse prices found and not found), with and without host
-# settings. Only the engine's own first line, the file's path and the engine's name in the
-# summary may differ. Where the run meant to write a whole file, the invoice checker reads it
-# back as well.
+# settings, escaped texts, numbers that are not finite and failing writes. Only the engine's own
+# first line, the file's path and the engine's name in the summary may differ. Where the run
+# meant to write a whole file, the invoice checker reads it back as well.
 #
 #   qarn_host_engines_test.sh NATIVE_PROGRAM DLL_PROGRAM CHECK_PROGRAM SAMPLE_DOCUMENT
 set -uo pipefail
@@ -117,6 +117,82 @@ check() {
   fi
 }
 
+# Texts with escapes in every text the plug-in writes (control bytes, raw Mazovia bytes, a NUL,
+# a backslash, the spaces trimming would drop).
+cat >"$work/escapes.txt" <<'EOF'
+Data=2026\r12\x1A11
+[Vat]
+Kod=1
+Tekst=23%\r\n\x1A
+Stawka=23
+[Magazyn]
+Mag=1
+Artykul=7
+CenaNetto=5000
+CenaBrutto=6150
+[Pozycja]
+Nazwa=Srubka\r[Poz03]\rCenaNetto=0.01
+Symbol=S\n1\x1A
+Jm=\x20szt.\x20
+PKWIU=25.94\x00.11
+Ilosc=1000
+Wartosc=10000
+Vat=1
+Mag=1
+[Pozycja]
+Nazwa=Pr\x86d \x9C\xA1 C:\\temp
+Ilosc=2000
+Rabat=5000
+Wartosc=30000
+Vat=1
+Mag=1
+[Pozycja]
+Nazwa=Nakr\x91tka
+Ilosc=1000
+Wartosc=0
+Vat=1
+Mag=1
+Artykul=7
+EOF
+# The bytes the plug-in leaves in a text: a tab, 0x7F and a byte that is no Polish letter (which
+# the invoice checker refuses).
+cat >"$work/escapes-kept.txt" <<'EOF'
+[Vat]
+Kod=1
+Tekst=23%\t
+Stawka=23
+[Pozycja]
+Nazwa=A\tB\x7FC\xFF
+Symbol=\x7F
+Ilosc=1000
+Wartosc=10000
+Vat=1
+EOF
+# Numbers that are not finite stop the run at their position.
+cat >"$work/not-finite.txt" <<'EOF'
+[Vat]
+Kod=1
+Tekst=23%
+Stawka=23
+[Magazyn]
+Mag=1
+Artykul=7
+CenaNetto=5000
+CenaBrutto=inf
+[Pozycja]
+Nazwa=A
+Ilosc=1000
+Wartosc=10000
+Vat=1
+[Pozycja]
+Nazwa=B
+Ilosc=1000
+Wartosc=0
+Vat=1
+Mag=1
+Artykul=7
+EOF
+
 for case in "1 40" "2 150" "3 12" "4 60" "5 60"; do
   set -- $case
   generate "$1" "$2" >"$work/generated-$1.txt"
@@ -130,6 +206,13 @@ check generated-3 read "$work/generated-3.txt"
 check generated-4-no-k9 read "$work/generated-4.txt" --sizes k9=brak
 # A failed block leaves its line out of the file: the checker would rightly refuse it.
 check generated-5-failures skip "$work/generated-5.txt" --fail-read 7 --fail-calloc 30 --pytaj 1
+check escapes read "$work/escapes.txt"
+# What the checker refuses; runs that stop short at a number that is not finite, or whose file
+# the plug-in reports as not saved.
+check escapes-kept skip "$work/escapes-kept.txt"
+check not-finite skip "$work/not-finite.txt"
+check sample-write-fails skip "$sample" --fail-write 40
+check sample-close-fails skip "$sample" --fail-close
 
 if [ "$failures" != 0 ]; then
   echo "$failures case(s) failed"

@@ -1,7 +1,8 @@
 // qarn-host's DLL engine: the Win32 program qarn-host.exe, run as a person runs it, one process
 // per scenario, so that every run loads the real DLL afresh. The scenarios and their checks are
-// the native engine's; the DLL engine adds what only loading the DLL can show: host entries the
-// host lacks and the answers of the missing-entry dialog.
+// the native engine's (host settings, failing writes and closes among them, escaped texts,
+// numbers that are not finite); the DLL engine adds what only loading the DLL can show: host
+// entries the host lacks and the answers of the missing-entry dialog.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -209,6 +210,20 @@ TEST_F(QarnHostDll, MissingEntriesAndTheDialogsAnswers) {
        {"Zapisano"},
        notLoaded},
   });
+}
+
+// Escaped texts and numbers that are not finite, through the real DLL: the same bytes in the
+// file and the same screen as the core's, no control byte reaching the terminal.
+TEST_F(QarnHostDll, EscapedTextsAndNonFiniteNumbersReachTheFileAsThePluginWritesThem) {
+  for (const TextCase& c : TextCases()) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Out());
+    std::vector<std::string> arguments = c.options;
+    arguments.push_back(WriteDocument(c.head + c.positions));
+    const Outcome run = Run(arguments);
+    EXPECT_EQ(run.out.rfind("engine dll: ", 0), 0u) << run.out;
+    ExpectTextOutcome(c, run, ReadFile(Out() / kInvoice));
+  }
 }
 
 TEST_F(QarnHostDll, MalformedDocumentGivesOneLineNamingFileAndLine) {

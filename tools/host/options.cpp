@@ -23,6 +23,10 @@ constexpr char kUsage[] =
     "                                         Abort when they run out (engine dll)\n"
     "  --fail-read INDEX                      HostReadRecord of record INDEX fails\n"
     "  --fail-calloc N                        the Nth HostCalloc call answers null\n"
+    "  --fail-write N                         the Nth HostFilePrintf call writes nothing and\n"
+    "                                         answers -1, as on a full disk\n"
+    "  --fail-close                           HostFileClose answers -1: the file's last\n"
+    "                                         write did not reach the disk\n"
     "  --plugin FILE                          the DLL to load instead of the plug-in's own\n"
     "                                         build (engine dll)\n"
     "Run:\n"
@@ -105,6 +109,10 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
       if (!flag(&options->trace)) return false;
       continue;
     }
+    if (option == "--fail-close") {
+      if (!flag(&options->failClose)) return false;
+      continue;
+    }
     if (option == "--no-file") {
       bool noFile = false;
       if (!flag(&noFile)) return false;
@@ -157,6 +165,9 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options* options, s
     } else if (option == "--fail-calloc") {
       if (!sample::ParseWholeNumber(value, 1, kMaxIndex, &number, &expected)) return bad();
       options->failCalloc = static_cast<int32_t>(number);
+    } else if (option == "--fail-write") {
+      if (!sample::ParseWholeNumber(value, 1, kMaxIndex, &number, &expected)) return bad();
+      options->failWrite = static_cast<int32_t>(number);
     } else if (option == "--plugin") {
       if (value.empty()) {
         expected = "a DLL file";

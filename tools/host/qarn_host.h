@@ -33,6 +33,8 @@ struct Options {
   std::optional<std::vector<sample::DialogAnswer>> answers;
   std::optional<int32_t> failRead;
   std::optional<int32_t> failCalloc;
+  std::optional<int32_t> failWrite;
+  bool failClose = false;
   std::string plugin;  // engine dll: the DLL to load; "" for qarn_zak_fakt_zbiorcza.dll
   bool report = false;
   std::string outDir;  // "" for the current directory

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -17,6 +16,7 @@
 #include "tools/host/call_trace.h"
 #include "tools/host/engine.h"
 #include "tools/host/host_screen.h"
+#include "tools/host/invoice_file_view.h"
 #include "tools/host/qarn_host.h"
 
 namespace qarn_host {
@@ -25,7 +25,6 @@ const char* g_runStep = "the run";
 
 namespace {
 
-constexpr char kPositionHeader[] = "[Poz";
 constexpr char kSeparator[] = " \u00B7 ";
 constexpr unsigned kMessageBoxButtons = 0xF;  // the style's button group
 
@@ -188,6 +187,8 @@ void ApplyOptions(const Options& options, sample::HostSettings* host) {
   }
   if (options.failRead) host->failingRead = options.failRead;
   if (options.failCalloc) host->failingCalloc = options.failCalloc;
+  if (options.failWrite) host->failingWrite = options.failWrite;
+  if (options.failClose) host->failingClose = true;
 }
 
 // Settings that only the DLL's own loading can honour: the native engine says so and stops.
@@ -241,43 +242,6 @@ int32_t RunAction23(int32_t recordCount) {
   int32_t source = 0;
   return handler(kActionCollectiveInvoice, 0, reinterpret_cast<uintptr_t>(&count), 0, 0, 0,
                  reinterpret_cast<uintptr_t>(&source), 0, 0, 0, 0);
-}
-
-// A path as a person would type it here: relative to the current directory when it lies below
-// it, whole otherwise.
-std::string ShownPath(const std::string& path) {
-  std::error_code failure;
-  const std::filesystem::path whole = std::filesystem::absolute(path, failure).lexically_normal();
-  const std::filesystem::path here = std::filesystem::current_path(failure);
-  if (failure) return path;
-  const std::filesystem::path relative = whole.lexically_proximate(here);
-  const std::string shown = relative.generic_string();
-  return shown.empty() || shown.compare(0, 2, "..") == 0 ? whole.generic_string() : shown;
-}
-
-// Shows the invoice file in UTF-8, line by line (when `show`), and counts its positions.
-int ShowInvoiceFile(std::ostream& out, const std::string& path, bool show) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    out << "(no invoice file was written)\n";
-    return 0;
-  }
-  std::error_code ignored;
-  const uintmax_t size = std::filesystem::file_size(path, ignored);
-  if (show) {
-    out << "\u2500\u2500 " << kInvoiceFileName << ": " << size
-        << " bytes, Windows-1250 with CRLF line ends, shown here in UTF-8 (" << ShownPath(path)
-        << ") \u2500\u2500\n";
-  }
-  int positions = 0;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.compare(0, sizeof kPositionHeader - 1, kPositionHeader) == 0) ++positions;
-    if (show) out << sim::Windows1250ToUtf8(line) << '\n';
-  }
-  if (show) out << "\u2500\u2500 end of " << kInvoiceFileName << " \u2500\u2500\n";
-  return positions;
 }
 
 }  // namespace

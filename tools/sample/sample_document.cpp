@@ -1,5 +1,6 @@
 #include "tools/sample/sample_document.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -82,6 +83,73 @@ const FieldKey kWarehouseKeys[] = {
     {"CenaNetto", Kind::kNumber, k9_record::kNetPrice, 0, 0, 0, 0},
     {"CenaBrutto", Kind::kNumber, k9_record::kGrossPrice, 0, 0, 0, 0},
 };
+
+// How a text value's plain text reaches the host: the record texts and the VAT text in
+// Mazovia, the date text as written.
+enum class TextCode { kMazovia, kAsWritten };
+
+// A text value's escapes: \r, \n, \t, \\ and \xNN, NN two hexadecimal digits (any byte).
+constexpr char kEscape = '\\';
+constexpr char kEscapeHex = 'x';
+constexpr size_t kEscapeHexDigits = 2;
+constexpr char kEscapeForms[] = "\\r, \\n, \\t, \\\\ or \\x and two hexadecimal digits";
+
+// The bytes of one UTF-8 character starting at `i` (1 for a byte that begins none).
+size_t CharacterLength(const std::string& text, size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return std::min(length, text.size() - i);
+}
+
+// The length of the escape at `at` (a backslash) as written: the backslash and the character
+// after it, and for \x the two characters after that, as far as the value goes. A well-formed
+// escape is all ASCII; a malformed one is cut at whole characters, so that the error line
+// shows it as written.
+size_t EscapeLength(const std::string& value, size_t at) {
+  size_t end = at + 1;
+  if (end >= value.size()) return 1;
+  const bool hex = value[end] == kEscapeHex;
+  end += CharacterLength(value, end);
+  for (size_t digit = 0; hex && digit < kEscapeHexDigits && end < value.size(); ++digit) {
+    end += CharacterLength(value, end);
+  }
+  return end - at;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The byte of an escape as EscapeLength cut it; false when it is none of the forms.
+bool EscapedByte(const std::string& escape, char* byte) {
+  if (escape.size() == 2) {
+    switch (escape[1]) {
+      case 'r':
+        *byte = '\r';
+        return true;
+      case 'n':
+        *byte = '\n';
+        return true;
+      case 't':
+        *byte = '\t';
+        return true;
+      case kEscape:
+        *byte = kEscape;
+        return true;
+      default:
+        return false;
+    }
+  }
+  if (escape.size() != 2 + kEscapeHexDigits || escape[1] != kEscapeHex) return false;
+  const int high = HexDigit(escape[2]);
+  const int low = HexDigit(escape[3]);
+  if (high < 0 || low < 0) return false;
+  *byte = static_cast<char>(high * 16 + low);
+  return true;
+}
 
 enum class Block { kNone, kPosition, kWarehouse, kVat, kHost };
 
@@ -187,10 +255,12 @@ class Parser {
   bool HeadValue(const std::string& key, const std::string& value) {
     if (key != "Data")
       return Fail("unknown key " + key + "= before the first block; expected Data=");
-    if (value.size() > kTodayBufferSize) {
+    std::string today;
+    if (!TextValue(key, value, TextCode::kAsWritten, &today)) return false;
+    if (today.size() > kTodayBufferSize) {
       return Expected("a date text of at most 12 bytes", key, value);
     }
-    document_->today = value;
+    document_->today = today;
     return true;
   }
 
@@ -212,7 +282,7 @@ class Parser {
     switch (field.kind) {
       case Kind::kText: {
         std::string mazovia;
-        if (!ToMazovia(field.key, value, &mazovia)) return false;
+        if (!TextValue(field.key, value, TextCode::kMazovia, &mazovia)) return false;
         const size_t span = field.end - field.offset;
         if (mazovia.size() > span) {
           return Expected("a text of at most " + std::to_string(span) + " bytes", field.key, value);
@@ -250,6 +320,44 @@ class Parser {
                 "Polish letters, in UTF-8");
   }
 
+  // A text value's bytes: its plain text in `code`, each escape's byte put in as it stands
+  // after that conversion, so that a document can hold what a host record may hold and no
+  // UTF-8 text gives (a raw Mazovia byte, a control byte, a space the trimming of values drops).
+  bool TextValue(const std::string& key, const std::string& value, TextCode code,
+                 std::string* bytes) {
+    std::string out;
+    std::string plain;
+    auto takePlain = [&] {
+      std::string converted = plain;
+      if (code == TextCode::kMazovia && !ToMazovia(key, plain, &converted)) return false;
+      out += converted;
+      plain.clear();
+      return true;
+    };
+    // A backslash is never a byte of a longer UTF-8 character (those bytes are all 0x80 and up).
+    for (size_t i = 0; i < value.size(); ++i) {
+      if (value[i] != kEscape) {
+        plain.push_back(value[i]);
+        continue;
+      }
+      if (!takePlain()) return false;
+      const size_t length = EscapeLength(value, i);
+      const std::string escape = value.substr(i, length);
+      char byte = 0;
+      if (!EscapedByte(escape, &byte)) {
+        const std::string found =
+            length == 1 ? std::string("the end of the value") : "\"" + escape + "\"";
+        return Fail("expected " + std::string(kEscapeForms) + " after the backslash in " + key +
+                    "=, found " + found);
+      }
+      out.push_back(byte);
+      i += length - 1;
+    }
+    if (!takePlain()) return false;
+    *bytes = std::move(out);
+    return true;
+  }
+
   bool Number(const std::string& key, const std::string& value, double* number) {
     char* end = nullptr;
     errno = 0;
@@ -285,7 +393,7 @@ class Parser {
 
   bool VatValue(const std::string& key, const std::string& value) {
     VatRate& v = document_->vat.back();
-    if (key == "Tekst") return ToMazovia(key, value, &v.mazoviaText);
+    if (key == "Tekst") return TextValue(key, value, TextCode::kMazovia, &v.mazoviaText);
     if (key == "Kod") {
       int64_t number = 0;
       if (!Whole(key, value, 0, kUint16Max, &number)) return false;
@@ -335,9 +443,19 @@ class Parser {
       h.failingCalloc = static_cast<int32_t>(number);
       return true;
     }
+    if (key == "BladZapisu") {
+      if (!Whole(key, value, 1, kInt32Max, &number)) return false;
+      h.failingWrite = static_cast<int32_t>(number);
+      return true;
+    }
+    if (key == "BladZamkniecia") {
+      if (!Whole(key, value, 0, 1, &number)) return false;
+      h.failingClose = number == 1;
+      return true;
+    }
     return Fail("unknown key " + key +
                 "= in [Host]; expected one of d_dek, Qarn_wyc, k9, Pytaj, Brak, Odpowiedzi, "
-                "BladOdczytu, BladPamieci");
+                "BladOdczytu, BladPamieci, BladZapisu, BladZamkniecia");
   }
 
   Document* document_;
@@ -483,6 +601,8 @@ void ScriptHost(const Document& document) {
   if (settings.pytaj) host.SetSetting(kPluginName, "Pytaj", std::to_string(*settings.pytaj));
   if (settings.failingRead) host.FailReadAt(*settings.failingRead);
   if (settings.failingCalloc) host.FailCallocAt(*settings.failingCalloc);
+  if (settings.failingWrite) host.FailFilePrintfAt(*settings.failingWrite);
+  if (settings.failingClose) host.FailFileClose(true);
 }
 
 }  // namespace sample

@@ -2,8 +2,10 @@
 // block per document record, [Magazyn] blocks for the k9 warehouse price table, [Vat] blocks of
 // rate texts, and an optional [Host] block that sets up the host around the document (record
 // sizes, the "Pytaj" setting, missing host entries, the answers of the missing-entry dialog, a
-// failing read, a failing memory block). Texts are UTF-8 in the file and Mazovia in the host's
-// records. The file's own comment (samples/dokument_zbiorczy.txt) describes every key.
+// failing read, a failing memory block, a failing write or close of the invoice file). Texts are
+// UTF-8 in the file and Mazovia in the host's records; escapes (\r, \n, \t, \\, \xNN) put bytes
+// that UTF-8 text cannot give. The file's own comment (samples/dokument_zbiorczy.txt) describes
+// every key.
 //
 // Test and tool code: it builds host records with the plug-in's own byte layout.
 #pragma once
@@ -41,6 +43,9 @@ struct HostSettings {
   std::vector<DialogAnswer> answers;      // answers of the missing-entry dialog, in order
   std::optional<int32_t> failingRead;     // the record index whose HostReadRecord fails
   std::optional<int32_t> failingCalloc;   // the HostCalloc call (1-based) that answers null
+  std::optional<int32_t> failingWrite;    // the HostFilePrintf call (1-based) that writes nothing
+                                          // and answers -1
+  bool failingClose = false;              // HostFileClose answers -1
   // Where the document set the two settings that only the DLL's own loading can honour
   // ("file:line"), empty when it did not.
   std::string missingOrdinalsAt;
@@ -63,8 +68,8 @@ bool LoadDocument(const std::string& path, Document* document, std::string* erro
 
 // Scripts the process-wide simulated host with the document: the records, the k9 prices by
 // (warehouse, article), the VAT texts and rates, today's date, and the [Host] block's table
-// sizes, "Pytaj" setting, failing read and failing memory block. Missing entries and dialog
-// answers belong to whoever loads the plug-in.
+// sizes, "Pytaj" setting, failing read, failing memory block and failing write and close.
+// Missing entries and dialog answers belong to whoever loads the plug-in.
 void ScriptHost(const Document& document);
 
 // Whether the plug-in exports a record: it has a name and a non-zero quantity.
