@@ -207,9 +207,11 @@ check generated-4-no-k9 read "$work/generated-4.txt" --sizes k9=brak
 # A failed block leaves its line out of the file: the checker would rightly refuse it.
 check generated-5-failures skip "$work/generated-5.txt" --fail-read 7 --fail-calloc 30 --pytaj 1
 check escapes read "$work/escapes.txt"
-# What the checker refuses; runs that stop short at a number that is not finite, or whose file
-# the plug-in reports as not saved.
-check escapes-kept skip "$work/escapes-kept.txt"
+# Bytes the plug-in keeps in a text (tab, 0x7F, bytes that are no Polish letter): the checker
+# accepts them with a warning.
+check escapes-kept read "$work/escapes-kept.txt"
+# Runs that stop short at a number that is not finite, or whose file the plug-in reports as not
+# saved.
 check not-finite skip "$work/not-finite.txt"
 check sample-write-fails skip "$sample" --fail-write 40
 check sample-close-fails skip "$sample" --fail-close
