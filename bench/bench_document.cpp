@@ -9,7 +9,7 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
 #include "tools/sample/sample_document.h"

@@ -3,7 +3,7 @@
 #include "export/document_hook.h"
 
 #include "export/invoice_writer.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "host/host_entries.h"
 #include "host/host_types.h"
 

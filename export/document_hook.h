@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 
 inline constexpr int32_t kActionCollectiveInvoice = 23;
 

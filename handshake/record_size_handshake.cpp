@@ -7,7 +7,7 @@
 #include "export/document_hook.h"
 #include "format/format.h"
 #include "handshake/installed_notice.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "host/host_entries.h"
 #include "host/module_record.h"
 

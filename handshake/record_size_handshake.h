@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 
 // The handshake's three nodes, filled at every attach in this order.
 extern TableSizeNode g_dDekNode;

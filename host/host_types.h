@@ -89,7 +89,7 @@ inline constexpr size_t kVatCode = 674;                   // uint16
 inline constexpr size_t kClassification = 1074, kClassificationEnd = 1089;  // text (PKWIU)
 inline constexpr size_t kWarehouse = 1089;                                  // int16
 inline constexpr size_t kArticleKey = 1091;                                 // uint16, 0 for none
-inline constexpr size_t kValue = 1112;  // double, ten-thousandths, net
+inline constexpr size_t kValue = 1112;                         // double, ten-thousandths, net
 inline constexpr size_t kFieldsEnd = kValue + sizeof(double);  // 1120: the last byte read, + 1
 inline constexpr size_t kSize = 1890;
 }  // namespace document_record
@@ -98,17 +98,10 @@ inline constexpr size_t kSize = 1890;
 namespace k9_record {
 inline constexpr size_t kNetPrice = 231;    // double, ten-thousandths
 inline constexpr size_t kGrossPrice = 239;  // double, ten-thousandths
-inline constexpr size_t kPricesEnd = kGrossPrice + sizeof(double);  // 247: a shorter record has none
+inline constexpr size_t kPricesEnd =
+    kGrossPrice + sizeof(double);  // 247: a shorter record has none
 inline constexpr size_t kSize = 1024;
 }  // namespace k9_record
-
-// One table's record-size comparison and its link in the mismatch list.
-struct TableSizeNode {
-  int32_t expectedSize;
-  int32_t hostSize;  // the object's int16 size widened with its sign; 0 without an object
-  const char* name;
-  TableSizeNode* next;
-};
 
 // Copies the identity string with its NUL into `buffer` (at least 24 bytes); returns `buffer`.
 inline char* CopyPluginName(char* buffer) {

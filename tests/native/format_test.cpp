@@ -22,7 +22,7 @@
 
 #include "format/digit_conversion.h"
 #include "format/negative_zero_filter.h"
-#include "tests/native/format_reference.h"
+#include "testing/format_reference.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "sim/host_model.h"
-#include "tests/native/document_fixture.h"
+#include "tests/common/document_fixture.h"
 
 namespace {
 

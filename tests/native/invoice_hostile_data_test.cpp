@@ -18,9 +18,9 @@
 #include "export/invoice_writer.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
-#include "tests/native/document_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/native/invoice_writer_fixture.h"
-#include "tests/native/stopped_run.h"
+#include "tests/common/stopped_run.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "export/invoice_writer.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
-#include "tests/native/document_fixture.h"
+#include "tests/common/document_fixture.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
-#include "tests/native/document_fixture.h"
+#include "tests/common/document_fixture.h"
 
 namespace writer_fixture {
 

@@ -19,11 +19,11 @@
 
 #include "export/document_hook.h"
 #include "export/fprintf_win.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
-#include "tests/native/document_fixture.h"
+#include "tests/common/document_fixture.h"
 #include "tests/native/invoice_writer_fixture.h"
-#include "tests/native/stopped_run.h"
+#include "tests/common/stopped_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 
 inline std::vector<const TableSizeNode*> Listed() {
   std::vector<const TableSizeNode*> nodes;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "export/document_hook.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
-#include "tests/native/document_fixture.h"
+#include "tests/common/document_fixture.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "export/invoice_writer.h"
 #include "sim/host_model.h"
-#include "tests/native/qarn_host_scenarios.h"
+#include "tests/common/qarn_host_scenarios.h"
 #include "tools/host/invoice_file_view.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "export/document_hook.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "host/module_record.h"
 #include "sim/host_model.h"
 #include "tests/native/mismatch_list_walk.h"

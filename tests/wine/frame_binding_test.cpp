@@ -12,7 +12,7 @@
 #include "host/module_record.h"
 #include "tests/wine/frame_test_support.h"
 #include "tests/wine/measured_call.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 namespace {
 

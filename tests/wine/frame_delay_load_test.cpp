@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/wine/frame_test_support.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "export/document_hook.h"
 #include "host/host_types.h"
 #include "tests/wine/frame_test_support.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "host/host_types.h"
 #include "tests/wine/frame_test_support.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 namespace {
 

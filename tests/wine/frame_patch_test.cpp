@@ -11,7 +11,7 @@
 
 #include "format/digit_conversion.h"
 #include "tests/wine/frame_test_support.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 namespace {
 

@@ -27,6 +27,7 @@ foreach(test image load binding delay_load patch lifecycle end_to_end)
     QARN_PROBE_FILE="$<TARGET_FILE_NAME:qarn_frame_probe>"
     QARN_NOVRT_SERVICES="${frame_services}")
 endforeach()
+target_link_libraries(frame_binding_test PRIVATE qarn_measured_call)
 # The delay-load test also loads the plug-in beside a NOVRT.dll that lacks a service.
 add_dependencies(frame_delay_load_test novrt_lacking)
 target_compile_definitions(frame_delay_load_test PRIVATE

@@ -1,7 +1,7 @@
 // The test host, proven with the stand-in plug-in probe_plugin.dll: its patches catch the calls
 // a plug-in makes while it loads, hidden ordinals look missing, scripted answers decide the
 // load, and one process can load the plug-in again and again.
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/native/qarn_host_scenarios.h"
+#include "tests/common/qarn_host_scenarios.h"
 #include "tests/wine/frame_test_support.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "export/invoice_writer.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 #include "tools/host/call_trace.h"
 #include "tools/sample/sample_document.h"
 

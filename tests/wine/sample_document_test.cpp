@@ -15,7 +15,7 @@
 #include "host/host_types.h"
 #include "sim/host_model.h"
 #include "tests/common/sample_invoice.h"
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "host/host_entries.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
-#include "tests/native/format_reference.h"
+#include "testing/format_reference.h"
 #include "tools/fuzz/fuzz_input.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // directives take, %s texts of arbitrary bytes among them. The formatter writes into an
 // exact-size block that holds the whole output, more, or less. The expected text is built piece
 // by piece, each directive by the C library's snprintf, with the plug-in's rules laid over it
-// (tests/native/format_reference.h): a zero without a minus sign, a decimal tie rounded away
+// (testing/format_reference.h): a zero without a minus sign, a decimal tie rounded away
 // from zero, glibc's %#g slip corrected; and a directive the formatter does not know (a length
 // letter it does not take with that conversion included) copied literally. Every byte of the
 // output is compared; AddressSanitizer stops any write past the block, any read past the
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "format/format.h"
-#include "tests/native/format_reference.h"
+#include "testing/format_reference.h"
 #include "tools/fuzz/fuzz_input.h"
 
 #if !defined(__x86_64__) || defined(_WIN32)

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "export/document_hook.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "handshake/record_size_handshake.h"
 #include "host/host_entries.h"
 #include "host/host_types.h"

@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 #include "tools/host/engine.h"
 
 namespace qarn_host {

@@ -4,7 +4,7 @@
 // core (copy the name, run the handshake; report; restore the handler), without the structured-
 // exception translator, which only the Win32 frame registers.
 #include "export/document_hook.h"
-#include "handshake/mismatch_list.h"
+#include "mismatch/mismatch_list.h"
 #include "handshake/record_size_handshake.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"

@@ -1,5 +1,5 @@
 // The test host: load order, entry calls and the two in-process patches (see plugin_host.h).
-#include "tests/wine/plugin_host.h"
+#include "sim/win32/plugin_host.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,6 +5,14 @@
 
 #include "host/host_types.h"
 
+// One table's record-size comparison and its link in the list.
+struct TableSizeNode {
+  int32_t expectedSize;
+  int32_t hostSize;  // the object's int16 size widened with its sign; 0 without an object
+  const char* name;
+  TableSizeNode* next;
+};
+
 // Head of the list; null while it is empty. Nodes are static records of their owners.
 extern TableSizeNode* g_mismatchList;
 
