@@ -6,19 +6,46 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "format/digit_conversion.h"
+#include "frame/win32/trampoline.h"
 #include "tests/wine/frame_test_support.h"
 #include "tests/wine/plugin_host.h"
+
+// An outcome by its name in a failure's message.
+static void PrintTo(PatchOutcome outcome, std::ostream* out) {
+  switch (outcome) {
+    case PatchOutcome::kApplied:
+      *out << "kApplied";
+      return;
+    case PatchOutcome::kJumpRetargeted:
+      *out << "kJumpRetargeted";
+      return;
+    case PatchOutcome::kAlreadyRouted:
+      *out << "kAlreadyRouted";
+      return;
+    case PatchOutcome::kNotRecognised:
+      *out << "kNotRecognised";
+      return;
+    case PatchOutcome::kProtectionRefused:
+      *out << "kProtectionRefused";
+      return;
+    case PatchOutcome::kNoFreeSlot:
+      *out << "kNoFreeSlot";
+      return;
+  }
+  *out << "no outcome (" << static_cast<int32_t>(outcome) << ")";
+}
 
 namespace {
 
 using plugin_host::PluginHost;
 
 typedef int(__cdecl* IntRoutine)(int);
-typedef int(__cdecl* PatchRoutine)(void*, void**, void*);
+typedef decltype(&PatchRoutineEntry) PatchRoutine;
 typedef size_t(__cdecl* FormatRoutine)(char*, size_t, const char*, ...);
 typedef BOOL(WINAPI* FileInformationRoutine)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
 
@@ -198,9 +225,9 @@ TEST_F(FramePatchTest, ARoutineThatAlreadyJumpsIsRetargetedAndChainsWithoutASlot
   const Slot before[2] = {area_[0], area_[1]};
   void* const filter = Data("NegativeZeroFilter");
 
-  ASSERT_NE(patch_(const_cast<unsigned char*>(convertDigits_), &g_replacementContinuation,
+  ASSERT_EQ(patch_(const_cast<unsigned char*>(convertDigits_), &g_replacementContinuation,
                    reinterpret_cast<void*>(&CountingDigitReplacement)),
-            0);
+            PatchOutcome::kJumpRetargeted);
   EXPECT_EQ(g_replacementContinuation, filter) << "the jump's former destination";
   EXPECT_EQ(JumpTarget(convertDigits_),
             reinterpret_cast<const unsigned char*>(&CountingDigitReplacement));
@@ -214,8 +241,9 @@ TEST_F(FramePatchTest, ARoutineThatAlreadyJumpsIsRetargetedAndChainsWithoutASlot
   auto* jumping = Export<unsigned char*>("ProbeJump");
   ASSERT_EQ(jumping[0], 0xE9);
   g_replacementCalls = 0;
-  ASSERT_NE(
-      patch_(jumping, &g_replacementContinuation, reinterpret_cast<void*>(&AddingReplacement)), 0);
+  ASSERT_EQ(
+      patch_(jumping, &g_replacementContinuation, reinterpret_cast<void*>(&AddingReplacement)),
+      PatchOutcome::kJumpRetargeted);
   EXPECT_EQ(g_replacementContinuation, Data("ProbeJumpTarget"));
   EXPECT_EQ(reinterpret_cast<IntRoutine>(jumping)(1), 105);
   EXPECT_EQ(g_replacementCalls, 1);
@@ -225,10 +253,11 @@ TEST_F(FramePatchTest, RoutinesThatCannotBePatchedAreLeftAsTheyWere) {
   struct Case {
     const char* behaviour;
     const char* routine;
+    PatchOutcome outcome;
     int result;  // of routine(1)
   } const cases[] = {
-      {"a third trampoline finds both slots taken", "ProbeHookable", 2},
-      {"neither E9 nor the prologue pattern", "ProbePlain", 4},
+      {"a third trampoline finds both slots taken", "ProbeHookable", PatchOutcome::kNoFreeSlot, 2},
+      {"neither E9 nor the prologue pattern", "ProbePlain", PatchOutcome::kNotRecognised, 4},
   };
   const Slot before[2] = {area_[0], area_[1]};
   for (const Case& c : cases) {
@@ -238,7 +267,8 @@ TEST_F(FramePatchTest, RoutinesThatCannotBePatchedAreLeftAsTheyWere) {
     unsigned char entry[5];
     std::memcpy(entry, routine, sizeof entry);
     void* continuation = routine;
-    EXPECT_EQ(patch_(routine, &continuation, reinterpret_cast<void*>(&AddingReplacement)), 0);
+    EXPECT_EQ(patch_(routine, &continuation, reinterpret_cast<void*>(&AddingReplacement)),
+              c.outcome);
     EXPECT_EQ(continuation, routine) << "continuation keeps its starting value";
     EXPECT_EQ(std::memcmp(entry, routine, sizeof entry), 0);
     EXPECT_EQ(Protection(routine), static_cast<DWORD>(PAGE_EXECUTE_READ));
@@ -255,7 +285,8 @@ TEST_F(FramePatchTest, PatchingAgainWithTheSameReplacementChangesNothing) {
   unsigned char entry[5];
   std::memcpy(entry, convertDigits_, sizeof entry);
   void* continuation = nullptr;
-  EXPECT_EQ(patch_(const_cast<unsigned char*>(convertDigits_), &continuation, filter), 0);
+  EXPECT_EQ(patch_(const_cast<unsigned char*>(convertDigits_), &continuation, filter),
+            PatchOutcome::kAlreadyRouted);
   EXPECT_EQ(continuation, nullptr);
   EXPECT_EQ(std::memcmp(entry, convertDigits_, sizeof entry), 0);
   EXPECT_EQ(*static_cast<void**>(Data("g_digitContinuation")), &area_[0]);
@@ -283,7 +314,8 @@ TEST_F(FramePatchTest, RefusedProtectionChangeLeavesTheRoutineAlone) {
 
     void* continuation = view;
     const Slot before[2] = {area_[0], area_[1]};
-    EXPECT_EQ(patch_(view, &continuation, reinterpret_cast<void*>(&AddingReplacement)), 0);
+    EXPECT_EQ(patch_(view, &continuation, reinterpret_cast<void*>(&AddingReplacement)),
+              PatchOutcome::kProtectionRefused);
     EXPECT_EQ(continuation, view);
     EXPECT_EQ(std::memcmp(view, code, sizeof code), 0);
     EXPECT_EQ(std::memcmp(before, area_, sizeof before), 0);
