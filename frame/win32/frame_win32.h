@@ -53,6 +53,9 @@ struct RuntimeAdjustmentOutcomes {
 };
 // The two load-time patches, both tried whatever the first one's outcome.
 extern "C" RuntimeAdjustmentOutcomes ApplyRuntimeAdjustments();
+// What the load step's patches came to at the last process attach; all zero (no outcome) before
+// it. The load step goes on whatever they are, shows nothing, and keeps them here for the tests.
+extern RuntimeAdjustmentOutcomes g_runtimeAdjustmentOutcomes;
 // The runtime's file-information service (patched to NOVRT.dll's at load).
 extern "C" BOOL WINAPI RuntimeFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass,
                                               LPVOID buffer, DWORD bufferSize);
