@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "frame/win32/host_entry_table.h"
+#include "frame/win32/trampoline.h"
 
 // The host library's name as the load step finds it among the loaded modules.
 inline constexpr char kHostLibraryName[] = "ZEFIRA";
@@ -45,8 +46,16 @@ extern "C" const HostEntryTarget g_fallbackStubs[];
 extern "C" FARPROC WINAPI FallbackStub2(unsigned notification, PDelayLoadInfo info);
 
 // ---- runtime adjustments -----------------------------------------------------------------------
-// The two load-time patches; the second patch's result.
-extern "C" int ApplyRuntimeAdjustments();
+// The outcomes of the two load-time patches, one per patch.
+struct RuntimeAdjustmentOutcomes {
+  PatchOutcome digitConversion;  // patch 1: the digit conversion through the negative-zero filter
+  PatchOutcome fileInformation;  // patch 2: the file-information service to NOVRT.dll's
+};
+// The two load-time patches, both tried whatever the first one's outcome.
+extern "C" RuntimeAdjustmentOutcomes ApplyRuntimeAdjustments();
+// What the load step's patches came to at the last process attach; all zero (no outcome) before
+// it. The load step goes on whatever they are, shows nothing, and keeps them here for the tests.
+extern RuntimeAdjustmentOutcomes g_runtimeAdjustmentOutcomes;
 // The runtime's file-information service (patched to NOVRT.dll's at load).
 extern "C" BOOL WINAPI RuntimeFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass,
                                               LPVOID buffer, DWORD bufferSize);

@@ -32,9 +32,13 @@ extern "C" __attribute__((ms_hook_prologue, noipa, used)) BOOL WINAPI RuntimeFil
   return service(file, infoClass, buffer, bufferSize);
 }
 
-extern "C" int ApplyRuntimeAdjustments() {
-  PatchRoutineEntry(CodeAddress(&ConvertDigits), reinterpret_cast<void**>(&g_digitContinuation),
-                    CodeAddress(&NegativeZeroFilter));
-  return PatchRoutineEntry(CodeAddress(&RuntimeFileInformation), &g_fileInformationContinuation,
-                           CodeAddress(&NovrtGetFileInformationByHandleEx));
+extern "C" RuntimeAdjustmentOutcomes ApplyRuntimeAdjustments() {
+  RuntimeAdjustmentOutcomes outcomes;
+  outcomes.digitConversion =
+      PatchRoutineEntry(CodeAddress(&ConvertDigits), reinterpret_cast<void**>(&g_digitContinuation),
+                        CodeAddress(&NegativeZeroFilter));
+  outcomes.fileInformation =
+      PatchRoutineEntry(CodeAddress(&RuntimeFileInformation), &g_fileInformationContinuation,
+                        CodeAddress(&NovrtGetFileInformationByHandleEx));
+  return outcomes;
 }

@@ -43,6 +43,29 @@ extern "C" TrampolineSlot g_trampolineArea[kTrampolineSlotCount];
 // A slot just claimed, or null when both are taken. The area must be writable.
 extern "C" TrampolineSlot* ClaimTrampolineSlot();
 
+// How a patch of a routine's entry ended. Only the first two change anything; every other
+// outcome leaves the routine's bytes, the continuation, the trampoline area and the protections
+// as they were. The values start at 1, so that a zero record holds no outcome at all.
+enum class PatchOutcome : int32_t {
+  // The entry began with the prologue pattern 8B FF 55 8B EC: it now is E9 to the replacement,
+  // and a claimed slot holds the pattern and E9 back to the routine's sixth byte.
+  kApplied = 1,
+  // The entry already was E9 rel32 (an earlier patch): the jump now lands on the replacement,
+  // which continues where the jump went before. No slot is used.
+  kJumpRetargeted,
+  // The entry's E9 already lands on this replacement: chained to itself it would call itself
+  // forever.
+  kAlreadyRouted,
+  // Neither E9 nor the prologue pattern: nothing known to move.
+  kNotRecognised,
+  // VirtualProtect refused to make the routine's first five bytes, or the trampoline area,
+  // writable.
+  kProtectionRefused,
+  // The entry held the prologue pattern, but both trampoline slots were claimed already.
+  kNoFreeSlot,
+};
+
 // Makes `routine` jump to `replacement`. `continuation` receives where the replacement goes on
-// to reach the former behaviour. Non-zero when patched, 0 when left as it was.
-extern "C" int PatchRoutineEntry(void* routine, void** continuation, void* replacement);
+// to reach the former behaviour; it is written only when the outcome is kApplied or
+// kJumpRetargeted.
+extern "C" PatchOutcome PatchRoutineEntry(void* routine, void** continuation, void* replacement);

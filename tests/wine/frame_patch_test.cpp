@@ -5,22 +5,53 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "format/digit_conversion.h"
+#include "frame/win32/frame_win32.h"
+#include "frame/win32/trampoline.h"
 #include "tests/wine/frame_test_support.h"
 #include "sim/win32/plugin_host.h"
+
+// An outcome by its name in a failure's message.
+static void PrintTo(PatchOutcome outcome, std::ostream* out) {
+  switch (outcome) {
+    case PatchOutcome::kApplied:
+      *out << "kApplied";
+      return;
+    case PatchOutcome::kJumpRetargeted:
+      *out << "kJumpRetargeted";
+      return;
+    case PatchOutcome::kAlreadyRouted:
+      *out << "kAlreadyRouted";
+      return;
+    case PatchOutcome::kNotRecognised:
+      *out << "kNotRecognised";
+      return;
+    case PatchOutcome::kProtectionRefused:
+      *out << "kProtectionRefused";
+      return;
+    case PatchOutcome::kNoFreeSlot:
+      *out << "kNoFreeSlot";
+      return;
+  }
+  *out << "no outcome (" << static_cast<int32_t>(outcome) << ")";
+}
 
 namespace {
 
 using plugin_host::PluginHost;
 
 typedef int(__cdecl* IntRoutine)(int);
-typedef int(__cdecl* PatchRoutine)(void*, void**, void*);
+typedef decltype(&PatchRoutineEntry) PatchRoutine;
 typedef size_t(__cdecl* FormatRoutine)(char*, size_t, const char*, ...);
 typedef BOOL(WINAPI* FileInformationRoutine)(HANDLE, FILE_INFO_BY_HANDLE_CLASS, LPVOID, DWORD);
+typedef decltype(&PluginLoadStep) LoadStepRoutine;
 
 constexpr unsigned char kPrologue[] = {0x8B, 0xFF, 0x55, 0x8B, 0xEC};
 
@@ -48,6 +79,39 @@ DWORD Protection(const void* address) {
   return info.Protect;
 }
 
+// Where the external symbol `name` of the image file at `path` lies in its loaded `module`, found
+// through the file's own COFF symbol table (which the frame's DLLs keep: their post-link step
+// reads it); null when the file has no such symbol in a section.
+const void* SymbolInLoadedImage(HMODULE module, const std::string& path, const std::string& name) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<char> file{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+  const auto* base = reinterpret_cast<const unsigned char*>(module);
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
+      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+  const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(headers);
+  const size_t table = headers->FileHeader.PointerToSymbolTable;
+  const size_t count = headers->FileHeader.NumberOfSymbols;
+  const size_t strings = table + count * IMAGE_SIZEOF_SYMBOL;  // the string table follows
+  if (table == 0 || strings > file.size()) return nullptr;
+  IMAGE_SYMBOL symbol;
+  static_assert(sizeof symbol == IMAGE_SIZEOF_SYMBOL, "an 18-byte record");
+  for (size_t i = 0; i < count; i += 1 + symbol.NumberOfAuxSymbols) {
+    std::memcpy(&symbol, &file[table + i * IMAGE_SIZEOF_SYMBOL], sizeof symbol);
+    if (symbol.N.Name.Short == 0 && strings + symbol.N.Name.Long >= file.size()) return nullptr;
+    const std::string symbolName =
+        symbol.N.Name.Short != 0
+            ? std::string(reinterpret_cast<const char*>(symbol.N.ShortName),
+                          strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8))
+            : std::string(&file[strings + symbol.N.Name.Long]);
+    if (symbolName == name && symbol.StorageClass == IMAGE_SYM_CLASS_EXTERNAL &&
+        symbol.SectionNumber > 0 && symbol.SectionNumber <= headers->FileHeader.NumberOfSections) {
+      return base + sections[symbol.SectionNumber - 1].VirtualAddress + symbol.Value;
+    }
+  }
+  return nullptr;
+}
+
 // Test replacements: each records its call and goes on through its continuation.
 void* g_replacementContinuation = nullptr;
 int g_replacementCalls = 0;
@@ -71,9 +135,11 @@ class FramePatchTest : public ::testing::Test {
     area_ = Export<Slot*>("g_trampolineArea");
     patch_ = Export<PatchRoutine>("PatchRoutineEntry");
     convertDigits_ = Export<const unsigned char*>("ConvertDigits");
+    outcomes_ = Export<const RuntimeAdjustmentOutcomes*>("g_runtimeAdjustmentOutcomes");
     ASSERT_NE(area_, nullptr);
     ASSERT_NE(patch_, nullptr);
     ASSERT_NE(convertDigits_, nullptr);
+    ASSERT_NE(outcomes_, nullptr);
   }
 
   template <typename T>
@@ -100,10 +166,12 @@ class FramePatchTest : public ::testing::Test {
   Slot* area_ = nullptr;
   PatchRoutine patch_ = nullptr;
   const unsigned char* convertDigits_ = nullptr;
+  const RuntimeAdjustmentOutcomes* outcomes_ = nullptr;  // as the load step recorded them
 };
 
 TEST_F(FramePatchTest, LoadRoutesDigitConversionThroughTheFilterWithATrampoline) {
   const auto* filter = Export<const unsigned char*>("NegativeZeroFilter");
+  EXPECT_EQ(outcomes_->digitConversion, PatchOutcome::kApplied);
   ASSERT_EQ(convertDigits_[0], 0xE9);
   EXPECT_EQ(JumpTarget(convertDigits_), filter);
 
@@ -124,6 +192,7 @@ TEST_F(FramePatchTest, LoadRoutesDigitConversionThroughTheFilterWithATrampoline)
 TEST_F(FramePatchTest, LoadRedirectsTheFileInformationServiceToNovrt) {
   const auto* service = Export<const unsigned char*>("RuntimeFileInformation@16");
   const auto* novrt = Export<const unsigned char*>("NovrtGetFileInformationByHandleEx");
+  EXPECT_EQ(outcomes_->fileInformation, PatchOutcome::kApplied);
   ASSERT_EQ(service[0], 0xE9);
   EXPECT_EQ(JumpTarget(service), novrt);
   // The thunk is one jump through NOVRT's import slot: FF 25 slot.
@@ -198,9 +267,9 @@ TEST_F(FramePatchTest, ARoutineThatAlreadyJumpsIsRetargetedAndChainsWithoutASlot
   const Slot before[2] = {area_[0], area_[1]};
   void* const filter = Data("NegativeZeroFilter");
 
-  ASSERT_NE(patch_(const_cast<unsigned char*>(convertDigits_), &g_replacementContinuation,
+  ASSERT_EQ(patch_(const_cast<unsigned char*>(convertDigits_), &g_replacementContinuation,
                    reinterpret_cast<void*>(&CountingDigitReplacement)),
-            0);
+            PatchOutcome::kJumpRetargeted);
   EXPECT_EQ(g_replacementContinuation, filter) << "the jump's former destination";
   EXPECT_EQ(JumpTarget(convertDigits_),
             reinterpret_cast<const unsigned char*>(&CountingDigitReplacement));
@@ -214,8 +283,9 @@ TEST_F(FramePatchTest, ARoutineThatAlreadyJumpsIsRetargetedAndChainsWithoutASlot
   auto* jumping = Export<unsigned char*>("ProbeJump");
   ASSERT_EQ(jumping[0], 0xE9);
   g_replacementCalls = 0;
-  ASSERT_NE(
-      patch_(jumping, &g_replacementContinuation, reinterpret_cast<void*>(&AddingReplacement)), 0);
+  ASSERT_EQ(
+      patch_(jumping, &g_replacementContinuation, reinterpret_cast<void*>(&AddingReplacement)),
+      PatchOutcome::kJumpRetargeted);
   EXPECT_EQ(g_replacementContinuation, Data("ProbeJumpTarget"));
   EXPECT_EQ(reinterpret_cast<IntRoutine>(jumping)(1), 105);
   EXPECT_EQ(g_replacementCalls, 1);
@@ -225,10 +295,11 @@ TEST_F(FramePatchTest, RoutinesThatCannotBePatchedAreLeftAsTheyWere) {
   struct Case {
     const char* behaviour;
     const char* routine;
+    PatchOutcome outcome;
     int result;  // of routine(1)
   } const cases[] = {
-      {"a third trampoline finds both slots taken", "ProbeHookable", 2},
-      {"neither E9 nor the prologue pattern", "ProbePlain", 4},
+      {"a third trampoline finds both slots taken", "ProbeHookable", PatchOutcome::kNoFreeSlot, 2},
+      {"neither E9 nor the prologue pattern", "ProbePlain", PatchOutcome::kNotRecognised, 4},
   };
   const Slot before[2] = {area_[0], area_[1]};
   for (const Case& c : cases) {
@@ -238,7 +309,8 @@ TEST_F(FramePatchTest, RoutinesThatCannotBePatchedAreLeftAsTheyWere) {
     unsigned char entry[5];
     std::memcpy(entry, routine, sizeof entry);
     void* continuation = routine;
-    EXPECT_EQ(patch_(routine, &continuation, reinterpret_cast<void*>(&AddingReplacement)), 0);
+    EXPECT_EQ(patch_(routine, &continuation, reinterpret_cast<void*>(&AddingReplacement)),
+              c.outcome);
     EXPECT_EQ(continuation, routine) << "continuation keeps its starting value";
     EXPECT_EQ(std::memcmp(entry, routine, sizeof entry), 0);
     EXPECT_EQ(Protection(routine), static_cast<DWORD>(PAGE_EXECUTE_READ));
@@ -255,11 +327,39 @@ TEST_F(FramePatchTest, PatchingAgainWithTheSameReplacementChangesNothing) {
   unsigned char entry[5];
   std::memcpy(entry, convertDigits_, sizeof entry);
   void* continuation = nullptr;
-  EXPECT_EQ(patch_(const_cast<unsigned char*>(convertDigits_), &continuation, filter), 0);
+  EXPECT_EQ(patch_(const_cast<unsigned char*>(convertDigits_), &continuation, filter),
+            PatchOutcome::kAlreadyRouted);
   EXPECT_EQ(continuation, nullptr);
   EXPECT_EQ(std::memcmp(entry, convertDigits_, sizeof entry), 0);
   EXPECT_EQ(*static_cast<void**>(Data("g_digitContinuation")), &area_[0]);
   EXPECT_EQ(Convert(-0.0, reinterpret_cast<DigitConversionRoutine>(convertDigits_)).sign, ' ');
+}
+
+TEST_F(FramePatchTest, LoadStepRunAgainFindsBothRoutinesRoutedAndStillLoadsSilently) {
+  // A second process-attach notification: both entries jump to their replacements already. The
+  // load step records that, changes nothing and succeeds without a word.
+  const auto loadStep = Export<LoadStepRoutine>("PluginLoadStep@12");
+  const auto* service = Export<const unsigned char*>("RuntimeFileInformation@16");
+  ASSERT_NE(loadStep, nullptr);
+  ASSERT_NE(service, nullptr);
+  const Slot before[2] = {area_[0], area_[1]};
+  unsigned char digitEntry[5];
+  unsigned char serviceEntry[5];
+  std::memcpy(digitEntry, convertDigits_, sizeof digitEntry);
+  std::memcpy(serviceEntry, service, sizeof serviceEntry);
+  void* const digitContinuation = *static_cast<void**>(Data("g_digitContinuation"));
+  void* const serviceContinuation = *static_cast<void**>(Data("g_fileInformationContinuation"));
+  host_.ClearRecordings();
+
+  EXPECT_EQ(loadStep(host_.Plugin(), DLL_PROCESS_ATTACH, nullptr), TRUE);
+  EXPECT_EQ(outcomes_->digitConversion, PatchOutcome::kAlreadyRouted);
+  EXPECT_EQ(outcomes_->fileInformation, PatchOutcome::kAlreadyRouted);
+  EXPECT_TRUE(host_.MessageBoxes().empty());
+  EXPECT_EQ(std::memcmp(digitEntry, convertDigits_, sizeof digitEntry), 0);
+  EXPECT_EQ(std::memcmp(serviceEntry, service, sizeof serviceEntry), 0);
+  EXPECT_EQ(*static_cast<void**>(Data("g_digitContinuation")), digitContinuation);
+  EXPECT_EQ(*static_cast<void**>(Data("g_fileInformationContinuation")), serviceContinuation);
+  EXPECT_EQ(std::memcmp(before, area_, sizeof before), 0);
 }
 
 TEST_F(FramePatchTest, RefusedProtectionChangeLeavesTheRoutineAlone) {
@@ -283,7 +383,8 @@ TEST_F(FramePatchTest, RefusedProtectionChangeLeavesTheRoutineAlone) {
 
     void* continuation = view;
     const Slot before[2] = {area_[0], area_[1]};
-    EXPECT_EQ(patch_(view, &continuation, reinterpret_cast<void*>(&AddingReplacement)), 0);
+    EXPECT_EQ(patch_(view, &continuation, reinterpret_cast<void*>(&AddingReplacement)),
+              PatchOutcome::kProtectionRefused);
     EXPECT_EQ(continuation, view);
     EXPECT_EQ(std::memcmp(view, code, sizeof code), 0);
     EXPECT_EQ(std::memcmp(before, area_, sizeof before), 0);
@@ -293,6 +394,34 @@ TEST_F(FramePatchTest, RefusedProtectionChangeLeavesTheRoutineAlone) {
     CloseHandle(file);
   }
   DeleteFileA(path.c_str());
+}
+
+// The real plug-in DLL exports nothing but the host's entries: its record is found through its
+// symbol table, the probe's as well, where the export checks the lookup.
+TEST(FrameLoadRecordTest, EveryFrameDllRecordsBothPatchesAppliedUnderWine) {
+  struct Case {
+    const char* dll;
+    std::string path;
+    bool exportsTheRecord;
+  } const cases[] = {
+      {"the plug-in", frame_test::PluginPath(), false},
+      {"the probe", frame_test::ProbePath(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dll);
+    PluginHost host;
+    ASSERT_TRUE(host.Load(c.path)) << "error " << host.LoadError();
+    EXPECT_TRUE(host.MessageBoxes().empty());
+    const auto* outcomes = static_cast<const RuntimeAdjustmentOutcomes*>(
+        SymbolInLoadedImage(host.Plugin(), c.path, "_g_runtimeAdjustmentOutcomes"));
+    ASSERT_NE(outcomes, nullptr);
+    if (c.exportsTheRecord) {
+      EXPECT_EQ(outcomes, reinterpret_cast<const void*>(plugin_host::RealGetProcAddress(
+                              host.Plugin(), "g_runtimeAdjustmentOutcomes")));
+    }
+    EXPECT_EQ(outcomes->digitConversion, PatchOutcome::kApplied);
+    EXPECT_EQ(outcomes->fileInformation, PatchOutcome::kApplied);
+  }
 }
 
 }  // namespace
