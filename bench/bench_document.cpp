@@ -9,8 +9,9 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "mismatch/mismatch_list.h"
+#include "frame/plugin_entries.h"
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tools/sample/sample_document.h"
 
@@ -88,9 +89,7 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
   }
   sim::HostModel& host = sim::Host();
   host.Reset();
-  g_hookedTable = nullptr;
-  g_savedHandler = nullptr;
-  g_mismatchList = nullptr;
+  ResetPluginState();
   sample::ScriptHost(document);
   host.RecordCalls(false);
   host.SetFileDirectory(directory);
@@ -136,7 +135,8 @@ int32_t RecordCountFor(const BenchDocument& document, int64_t positions) {
 
 int32_t RunExport(const BenchDocument& document, int64_t positions) {
   HostTable table = sim::Host().Table(kTableDocument);
-  if (g_hookedTable == nullptr && SetDocumentHook(1) != 0) Fail("the hook was not installed");
+  if (g_documentHook.hookedTable == nullptr && SetDocumentHook(1) != 0)
+    Fail("the hook was not installed");
   sim::Host().SetDocumentRecordCount(RecordCountFor(document, positions));
   int32_t count = RecordCountFor(document, positions);
   int32_t source = 0;

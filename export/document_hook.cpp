@@ -3,13 +3,13 @@
 #include "export/document_hook.h"
 
 #include "export/invoice_writer.h"
-#include "mismatch/mismatch_list.h"
 #include "host/host_entries.h"
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 
-HostTable g_hookedTable = nullptr;
-DocumentActionHandler g_savedHandler = nullptr;
-TableSizeNode g_hookNode = {};
+DocumentHookState g_documentHook = {};
+
+void ResetDocumentHook() { g_documentHook = DocumentHookState{}; }
 
 namespace {
 
@@ -35,29 +35,30 @@ bool IsHostHandler(DocumentActionHandler handler) {
 }
 
 int32_t RemoveHook() {
-  if (g_hookedTable != nullptr) {
+  if (g_documentHook.hookedTable != nullptr) {
     // Without a known handler of the host's there is nothing to put back: the slot keeps the
     // hook rather than a null or a handler that calls itself.
-    if (IsHostHandler(g_savedHandler)) SetTableActionHandler(g_hookedTable, g_savedHandler);
-    g_hookedTable = nullptr;
+    if (IsHostHandler(g_documentHook.savedHandler))
+      SetTableActionHandler(g_documentHook.hookedTable, g_documentHook.savedHandler);
+    g_documentHook.hookedTable = nullptr;
   }
   return 0;
 }
 
 int32_t InstallHook() {
-  if (g_hookedTable != nullptr) return 0;  // already in place: the saved handler stays
+  if (g_documentHook.hookedTable != nullptr) return 0;  // already in place: the saved handler stays
 
   HostTable table = HostTableByNumber(kTableDocument);
   if (table != nullptr && TableRecordSize(table) == kSizeDocument) {
     const DocumentActionHandler previous = TableActionHandler(table);
-    g_savedHandler = IsHostHandler(previous) ? previous : nullptr;
+    g_documentHook.savedHandler = IsHostHandler(previous) ? previous : nullptr;
     SetTableActionHandler(table, &DocumentActionHook);
-    g_hookedTable = table;
+    g_documentHook.hookedTable = table;
     return 0;
   }
   // The handshake reports the refusal; the install only records which table was wrong.
-  FillTableSizeNode(&g_hookNode, kTableNameDocument, kSizeDocument, table);
-  AppendMismatch(&g_hookNode);
+  FillTableSizeNode(&g_documentHook.hookNode, kTableNameDocument, kSizeDocument, table);
+  AppendMismatch(&g_documentHook.hookNode);
   return -1;
 }
 
@@ -78,8 +79,8 @@ extern "C" int32_t HOST_CDECL DocumentActionHook(uintptr_t action, uintptr_t a2,
   if (static_cast<int32_t>(action) != kActionCollectiveInvoice) {
     // A host whose handler is not known (an empty slot, or one that held the hook already) has
     // no handler to go on to: the action answers 0, as an action the host does not handle.
-    if (!IsHostHandler(g_savedHandler)) return 0;
-    return g_savedHandler(action, a2, count, a4, a5, a6, a7, a8, a9, a10, a11);
+    if (!IsHostHandler(g_documentHook.savedHandler)) return 0;
+    return g_documentHook.savedHandler(action, a2, count, a4, a5, a6, a7, a8, a9, a10, a11);
   }
   // Without the document table, or with records too short for the fields the writer reads,
   // there is no record to read.

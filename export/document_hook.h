@@ -8,12 +8,18 @@
 
 inline constexpr int32_t kActionCollectiveInvoice = 23;
 
-// Hook state: the hooked table-112 object (null while not installed) and the handler that was
-// in its slot before.
-extern HostTable g_hookedTable;
-extern DocumentActionHandler g_savedHandler;
-// The install's own record of a failed install.
-extern TableSizeNode g_hookNode;
+// The hook's state, one record for the process: read it freely, change it only through the
+// routines below.
+struct DocumentHookState {
+  HostTable hookedTable;               // the table-112 object whose slot holds the hook; null
+                                       // while the hook is not in place
+  DocumentActionHandler savedHandler;  // the handler that was in that slot before, when known
+  TableSizeNode hookNode;              // the install's own record of a failed install
+};
+extern DocumentHookState g_documentHook;
+
+// As a fresh load of the plug-in finds it: not installed, no handler known, an empty node.
+void ResetDocumentHook();
 
 // Non-zero installs (0 in place, -1 refused), zero removes (0).
 int32_t SetDocumentHook(int32_t install);

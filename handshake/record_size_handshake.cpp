@@ -7,13 +7,13 @@
 #include "export/document_hook.h"
 #include "format/format.h"
 #include "handshake/installed_notice.h"
-#include "mismatch/mismatch_list.h"
 #include "host/host_entries.h"
 #include "host/module_record.h"
+#include "mismatch/mismatch_list.h"
 
-TableSizeNode g_dDekNode = {};
-TableSizeNode g_documentNode = {};
-TableSizeNode g_k9Node = {};
+HandshakeState g_handshake = {};
+
+void ResetHandshake() { g_handshake = HandshakeState{}; }
 
 namespace {
 
@@ -25,9 +25,9 @@ struct ComparedTable {
   int32_t expectedSize;
 };
 const ComparedTable kComparedTables[] = {
-    {&g_dDekNode, kTableNameDDek, kTableDDek, kSizeDDek},
-    {&g_documentNode, kTableNameDocument, kTableDocument, kSizeDocument},
-    {&g_k9Node, kTableNameK9, kTableK9, kSizeK9},
+    {&g_handshake.dDek, kTableNameDDek, kTableDDek, kSizeDDek},
+    {&g_handshake.document, kTableNameDocument, kTableDocument, kSizeDocument},
+    {&g_handshake.k9, kTableNameK9, kTableK9, kSizeK9},
 };
 
 constexpr int kStopMessageFlags = 0xC001;

@@ -6,10 +6,17 @@
 #include "host/host_types.h"
 #include "mismatch/mismatch_list.h"
 
-// The handshake's three nodes, filled at every attach in this order.
-extern TableSizeNode g_dDekNode;
-extern TableSizeNode g_documentNode;
-extern TableSizeNode g_k9Node;
+// The handshake's state: its three nodes, filled at every attach in this order. Read it
+// freely, change it only through the routines below.
+struct HandshakeState {
+  TableSizeNode dDek;
+  TableSizeNode document;
+  TableSizeNode k9;
+};
+extern HandshakeState g_handshake;
+
+// As a fresh load of the plug-in finds it: three empty nodes.
+void ResetHandshake();
 
 inline constexpr int kReportBufferSize = 3072;
 

@@ -12,4 +12,11 @@ struct ModuleRecord {
   void* hostLibrary;           // ZEFIRA, found without loading it; null until found
 };
 
+// Written by the load step alone; read it freely.
 extern ModuleRecord g_moduleRecord;
+
+// All zero, as the plug-in's image holds it before the load step.
+void ResetModuleRecord();
+// The path as the platform could give it: `count` bytes (at most the record's 300, with or
+// without a NUL among them), the rest zero.
+void RecordModulePath(const char* bytes, size_t count);

@@ -2,6 +2,8 @@
 
 TableSizeNode* g_mismatchList = nullptr;
 
+void ResetMismatchList() { g_mismatchList = nullptr; }
+
 int32_t AppendMismatch(TableSizeNode* node) {
   if (g_mismatchList == nullptr) {
     node->next = nullptr;

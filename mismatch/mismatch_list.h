@@ -13,8 +13,12 @@ struct TableSizeNode {
   TableSizeNode* next;
 };
 
-// Head of the list; null while it is empty. Nodes are static records of their owners.
+// Head of the list; null while it is empty. Nodes are static records of their owners. The
+// list's one piece of state: read it freely, change it only through the routines below.
 extern TableSizeNode* g_mismatchList;
+
+// Empties the list, as a fresh load of the plug-in finds it.
+void ResetMismatchList();
 
 // Appends `node` (whose next is null) unless it is already in the list; returns -1.
 int32_t AppendMismatch(TableSizeNode* node);

@@ -1,26 +1,19 @@
-// The plug-in's three entry points, exported by ordinal only (qarn_zak_fakt_zbiorcza.def).
-#include "export/document_hook.h"
+// The plug-in's three entry points, exported by ordinal only (qarn_zak_fakt_zbiorcza.def): the
+// platform-free bodies (frame/plugin_entries.h) with what only the platform adds.
+#include "frame/plugin_entries.h"
 #include "frame/win32/frame_win32.h"
-#include "handshake/record_size_handshake.h"
-#include "host/host_types.h"
 
 // 30001: attach with a context, detach with none. The context is only tested against null.
 extern "C" int WINAPI PluginAttach(const void* context, char* nameBuffer) {
-  if (context == nullptr) {
-    RestoreDocumentHandler();
-    return 0;
-  }
-  // Before the handshake, so the host has the name even when it refuses the plug-in.
-  if (nameBuffer != nullptr) CopyPluginName(nameBuffer);
+  if (context == nullptr) return DetachPlugin();
+  // The host's translator is the calling thread's from the attach on; it changes nothing the
+  // host sees of the attach.
   InstallHostSeTranslator();
-  return RecordSizeHandshake();
+  return AttachPlugin(nameBuffer);
 }
 
 // 30008: the report of a refused attach (or of a version mismatch).
-extern "C" int WINAPI PluginReport(int reportFlag) {
-  if (reportFlag != 0) ShowMismatchReport();
-  return 0;
-}
+extern "C" int WINAPI PluginReport(int reportFlag) { return ReportPlugin(reportFlag); }
 
 // 30009
 extern "C" int PluginAnswerZero() { return 0; }

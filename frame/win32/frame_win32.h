@@ -38,8 +38,6 @@ extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName);
 // Stores the entry's fallback stub, or null when it has none, into `slot`: the rule decides
 // whether there is one, and the stub placed removes what the entry itself removes.
 extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot);
-// Set by the first Ignore; every later missing entry is then handled as Ignore without a box.
-extern bool g_ignoreAllMissingEntries;
 // g_fallbackStubs[n]: stub n, which answers 0 and removes n argument words.
 extern "C" const HostEntryTarget g_fallbackStubs[];
 // Stub 2, also the delay-load notification hook's value before the load step.
@@ -53,14 +51,25 @@ struct RuntimeAdjustmentOutcomes {
 };
 // The two load-time patches, both tried whatever the first one's outcome.
 extern "C" RuntimeAdjustmentOutcomes ApplyRuntimeAdjustments();
-// What the load step's patches came to at the last process attach; all zero (no outcome) before
-// it. The load step goes on whatever they are, shows nothing, and keeps them here for the tests.
-extern RuntimeAdjustmentOutcomes g_runtimeAdjustmentOutcomes;
 // The runtime's file-information service (patched to NOVRT.dll's at load).
 extern "C" BOOL WINAPI RuntimeFileInformation(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass,
                                               LPVOID buffer, DWORD bufferSize);
-// Where patch 2 would continue: the service itself until patched. Nothing calls through it.
+// Where patch 2 would continue: the service itself until patched. Nothing calls through it. A
+// cell of the patch itself (its address goes to PatchRoutineEntry), like the digit conversion's.
 extern void* g_fileInformationContinuation;
+
+// ---- the frame's state
+// --------------------------------------------------------------------------- One record for the
+// process, all zero in the image, so the load step may write it before the runtime starts; it lives
+// as long as the loaded plug-in. Read it freely; the frame's routines alone change it.
+struct FrameState {
+  // Set by the first Ignore; every later missing entry is then handled as Ignore without a box.
+  bool ignoreAllMissingEntries;
+  // What the load step's patches came to at the last process attach; all zero (no outcome)
+  // before it. The load step goes on whatever they are and shows nothing.
+  RuntimeAdjustmentOutcomes runtimeAdjustments;
+};
+extern FrameState g_frame;
 // NOVRT.dll's GetFileInformationByHandleEx: a jump through its delay-import slot.
 extern "C" BOOL WINAPI
 NovrtGetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID buffer,

@@ -7,8 +7,6 @@
 #include "host/host_types.h"
 #include "host/module_record.h"
 
-bool g_ignoreAllMissingEntries = false;
-
 namespace {
 
 // MessageBoxA: task-modal, error icon, Abort / Retry / Ignore.
@@ -88,7 +86,7 @@ extern "C" void PickFallbackStub(uintptr_t entry, HostEntryTarget* slot) {
 }
 
 extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName) {
-  if (g_ignoreAllMissingEntries) return 1;
+  if (g_frame.ignoreAllMissingEntries) return 1;
 
   char modulePath[kModulePathSize];
   moduleName = MissingEntryModuleName(moduleName, &PluginFileName, modulePath, sizeof modulePath);
@@ -117,6 +115,6 @@ extern "C" int ShowMissingEntryDialog(uintptr_t entry, const char* moduleName) {
     answer = MessageBoxA(nullptr, text, title, kMissingEntryBoxStyle);
   } while (answer == IDRETRY);
   if (answer != IDIGNORE) return 0;
-  g_ignoreAllMissingEntries = true;
+  g_frame.ignoreAllMissingEntries = true;
   return 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "export/invoice_writer.h"
+#include "frame/plugin_entries.h"
 #include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/common/document_fixture.h"
@@ -28,15 +29,12 @@ int32_t HOST_CDECL OtherHostHandler(uintptr_t, uintptr_t, uintptr_t, uintptr_t, 
 class DocumentHookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_hookedTable = nullptr;
-    g_savedHandler = nullptr;
-    g_mismatchList = nullptr;
+    ResetPluginState();
     sim::Host().Reset();
     scratch_ = std::make_unique<fixture::ScratchDirectory>("hook");
   }
   void TearDown() override {
-    g_hookedTable = nullptr;
-    g_mismatchList = nullptr;
+    ResetPluginState();
     sim::Host().Reset();
   }
 
@@ -52,8 +50,8 @@ TEST_F(DocumentHookTest, InstallTakesOverTheSlotAndKeepsTheHostsHandler) {
   EXPECT_EQ(SetDocumentHook(1), 0);
 
   EXPECT_EQ(Slot(), &DocumentActionHook);
-  EXPECT_EQ(g_savedHandler, hostHandler);
-  EXPECT_EQ(g_hookedTable, DocumentTable());
+  EXPECT_EQ(g_documentHook.savedHandler, hostHandler);
+  EXPECT_EQ(g_documentHook.hookedTable, DocumentTable());
   EXPECT_EQ(g_mismatchList, nullptr);
   EXPECT_EQ(sim::Host().Ordinals(), (std::vector<unsigned>{kOrdHostTableByNumber}));
   EXPECT_EQ(sim::Host().CallsTo(kOrdHostTableByNumber).at(0).ints,
@@ -66,7 +64,7 @@ TEST_F(DocumentHookTest, SecondInstallChangesNothingAndForwardingStillReachesThe
 
   EXPECT_EQ(SetDocumentHook(1), 0);
   EXPECT_EQ(Slot(), &DocumentActionHook);
-  EXPECT_EQ(g_savedHandler, hostHandler);
+  EXPECT_EQ(g_documentHook.savedHandler, hostHandler);
 
   // Through the slot, as the host calls it: one call of the host's handler, never the hook
   // again.
@@ -83,7 +81,7 @@ TEST_F(DocumentHookTest, RemovalPutsBackExactlyTheFormerSlotValue) {
   EXPECT_EQ(SetDocumentHook(0), 0);
 
   EXPECT_EQ(Slot(), &OtherHostHandler);
-  EXPECT_EQ(g_hookedTable, nullptr);
+  EXPECT_EQ(g_documentHook.hookedTable, nullptr);
   // A removal after the removal writes nothing.
   SetTableActionHandler(DocumentTable(), nullptr);
   EXPECT_EQ(RestoreDocumentHandler(), 0);
@@ -97,11 +95,11 @@ TEST_F(DocumentHookTest, RestoreDocumentHandlerRemovesLikeAZeroFlag) {
   EXPECT_EQ(RestoreDocumentHandler(), 0);
 
   EXPECT_EQ(Slot(), &OtherHostHandler);
-  EXPECT_EQ(g_hookedTable, nullptr);
+  EXPECT_EQ(g_documentHook.hookedTable, nullptr);
   // And it can be installed again afterwards.
   EXPECT_EQ(SetDocumentHook(1), 0);
   EXPECT_EQ(Slot(), &DocumentActionHook);
-  EXPECT_EQ(g_savedHandler, &OtherHostHandler);
+  EXPECT_EQ(g_documentHook.savedHandler, &OtherHostHandler);
 }
 
 TEST_F(DocumentHookTest, RemovalWithoutInstallTouchesNothing) {
@@ -133,12 +131,12 @@ TEST_P(DocumentHookRefusalTest, RefusesAndRecordsTheTableInTheMismatchList) {
 
   EXPECT_EQ(SetDocumentHook(1), -1);
 
-  EXPECT_EQ(g_hookedTable, nullptr);
-  ASSERT_EQ(g_mismatchList, &g_hookNode);
-  EXPECT_EQ(g_hookNode.expectedSize, 1890);
-  EXPECT_EQ(g_hookNode.hostSize, c.hostSize);
-  EXPECT_STREQ(g_hookNode.name, "Qarn_wyc");
-  EXPECT_EQ(g_hookNode.next, nullptr);
+  EXPECT_EQ(g_documentHook.hookedTable, nullptr);
+  ASSERT_EQ(g_mismatchList, &g_documentHook.hookNode);
+  EXPECT_EQ(g_documentHook.hookNode.expectedSize, 1890);
+  EXPECT_EQ(g_documentHook.hookNode.hostSize, c.hostSize);
+  EXPECT_STREQ(g_documentHook.hookNode.name, "Qarn_wyc");
+  EXPECT_EQ(g_documentHook.hookNode.next, nullptr);
 
   // The slot keeps the host's handler, and a later removal writes nothing.
   host.ClearCalls();
@@ -165,9 +163,9 @@ TEST_F(DocumentHookTest, RefusalAfterTheHandshakesNodeListsTheTableTwice) {
   EXPECT_EQ(SetDocumentHook(1), -1);
 
   ASSERT_EQ(g_mismatchList, &handshakeNode);
-  EXPECT_EQ(handshakeNode.next, &g_hookNode);
-  EXPECT_EQ(g_hookNode.next, nullptr);
-  g_mismatchList = nullptr;  // the local node goes out of scope
+  EXPECT_EQ(handshakeNode.next, &g_documentHook.hookNode);
+  EXPECT_EQ(g_documentHook.hookNode.next, nullptr);
+  ResetMismatchList();  // the local node goes out of scope
 }
 
 struct ForwardCase {
@@ -234,7 +232,7 @@ TEST_F(DocumentHookTest, ForwardedActionWithoutK9TableSkipsItsPreparation) {
 TEST_F(DocumentHookTest, ForwardingToAnEmptyFormerSlotAnswersZero) {
   SetTableActionHandler(DocumentTable(), nullptr);
   ASSERT_EQ(SetDocumentHook(1), 0);
-  ASSERT_EQ(g_savedHandler, nullptr);
+  ASSERT_EQ(g_documentHook.savedHandler, nullptr);
 
   EXPECT_EQ(Slot()(22, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), 0);
 
@@ -255,12 +253,16 @@ TEST_F(DocumentHookTest, UnknownHostHandlerIsNeverCalledNorPutBack) {
     SCOPED_TRACE(c.behaviour);
     sim::Host().Reset();
     fixture::ScratchDirectory directory("hook_unknown");
-    g_hookedTable = nullptr;
-    g_savedHandler = &OtherHostHandler;  // what an earlier install left: never taken again
+    // An earlier install and removal leave the host's handler behind as the saved one; it must
+    // never be taken for this install's.
+    SetTableActionHandler(DocumentTable(), &OtherHostHandler);
+    ASSERT_EQ(SetDocumentHook(1), 0);
+    ASSERT_EQ(SetDocumentHook(0), 0);
+    ASSERT_EQ(g_documentHook.savedHandler, &OtherHostHandler);
     SetTableActionHandler(DocumentTable(), c.slotBefore);
 
     ASSERT_EQ(SetDocumentHook(1), 0);
-    EXPECT_EQ(g_savedHandler, nullptr);
+    EXPECT_EQ(g_documentHook.savedHandler, nullptr);
     EXPECT_EQ(Slot(), &DocumentActionHook);
 
     sim::Host().ClearCalls();
@@ -279,7 +281,7 @@ TEST_F(DocumentHookTest, UnknownHostHandlerIsNeverCalledNorPutBack) {
 
     EXPECT_EQ(SetDocumentHook(0), 0);
     EXPECT_EQ(Slot(), &DocumentActionHook);
-    EXPECT_EQ(g_hookedTable, nullptr);
+    EXPECT_EQ(g_documentHook.hookedTable, nullptr);
   }
 }
 

@@ -14,8 +14,9 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "mismatch/mismatch_list.h"
+#include "frame/plugin_entries.h"
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/common/document_fixture.h"
 
@@ -105,8 +106,7 @@ inline std::string LineWith(const std::string& text, const std::string& key) {
 class InvoiceWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_hookedTable = nullptr;
-    g_mismatchList = nullptr;
+    ResetPluginState();
     sim::Host().Reset();
     scratch_ = std::make_unique<fixture::ScratchDirectory>("writer");
   }

@@ -23,8 +23,8 @@ struct FakeTable {
 
 class MismatchListTest : public ::testing::Test {
  protected:
-  void SetUp() override { g_mismatchList = nullptr; }
-  void TearDown() override { g_mismatchList = nullptr; }
+  void SetUp() override { ResetMismatchList(); }
+  void TearDown() override { ResetMismatchList(); }
 
   // Nodes as their owners fill them: all four fields, next null.
   static TableSizeNode Node(const char* name, int32_t expected, int32_t host) {
@@ -55,7 +55,7 @@ const NoteCase kNoteCases[] = {
 TEST_F(MismatchListTest, NoteTableSizeAppendsOnlyDifferingNodes) {
   for (const NoteCase& c : kNoteCases) {
     SCOPED_TRACE(c.label);
-    g_mismatchList = nullptr;
+    ResetMismatchList();
     TableSizeNode node = Node("d_dek", c.expected, c.host);
     EXPECT_EQ(NoteTableSize(&node), c.result);
     if (c.listed) {
@@ -86,7 +86,7 @@ TEST_F(MismatchListTest, ReappendingAListedNodeChangesNothing) {
   const Case cases[] = {{"head", 0}, {"middle", 1}, {"tail", 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    g_mismatchList = nullptr;
+    ResetMismatchList();
     TableSizeNode nodes[3] = {Node("d_dek", 2418, 1), Node("Qarn_wyc", 1890, 2),
                               Node("k9", 1024, 3)};
     for (TableSizeNode& node : nodes) AppendMismatch(&node);
@@ -195,7 +195,7 @@ TEST_F(MismatchListTest, FillTakesTheSignedSixteenBitSizeOrZeroAndClearsNext) {
 TEST_F(MismatchListTest, MissingTableAlwaysDiffersFromAPositiveExpectedSize) {
   for (int32_t expected : {1, 1024, 1890, 2418, 32767}) {
     SCOPED_TRACE(expected);
-    g_mismatchList = nullptr;
+    ResetMismatchList();
     TableSizeNode node{};
     FillTableSizeNode(&node, "k9", expected, nullptr);
     EXPECT_EQ(NoteTableSize(&node), -1);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/document_hook.h"
+#include "frame/plugin_entries.h"
 #include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/common/document_fixture.h"
@@ -19,8 +20,7 @@ namespace {
 class PriceLookupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_hookedTable = nullptr;
-    g_mismatchList = nullptr;
+    ResetPluginState();
     sim::Host().Reset();
   }
 };

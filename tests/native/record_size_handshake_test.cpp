@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "export/document_hook.h"
-#include "mismatch/mismatch_list.h"
+#include "frame/plugin_entries.h"
 #include "host/module_record.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/native/mismatch_list_walk.h"
 
@@ -45,28 +46,19 @@ std::string ExpectedReport(const std::vector<Row>& rows, const std::string& modu
 
 class HandshakeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    savedModule_ = g_moduleRecord;
-    ResetProcess();
-  }
+  void SetUp() override { ResetProcess(); }
   void TearDown() override {
     ResetProcess();
-    g_moduleRecord = savedModule_;
+    ResetModuleRecord();
   }
 
   // The plug-in's process-wide state as a fresh load leaves it, and the default host.
   void ResetProcess() {
-    g_mismatchList = nullptr;
-    g_hookedTable = nullptr;
-    g_savedHandler = nullptr;
+    ResetPluginState();
     Host().Reset();
     SetModulePath(kModulePath);
   }
-  static void SetModulePath(const std::string& path) {
-    std::memset(g_moduleRecord.path, 0, sizeof g_moduleRecord.path);
-    std::memcpy(g_moduleRecord.path, path.data(),
-                std::min(path.size(), sizeof g_moduleRecord.path));
-  }
+  static void SetModulePath(const std::string& path) { RecordModulePath(path.data(), path.size()); }
   // nullopt: the host has no object for the table.
   static void ScriptTable(int number, std::optional<int16_t> size) {
     if (size) {
@@ -88,7 +80,6 @@ class HandshakeTest : public ::testing::Test {
   }
 
  private:
-  ModuleRecord savedModule_{};
 };
 
 struct AttachCase {
@@ -173,9 +164,9 @@ TEST_F(HandshakeTest, AttachOutcomeAndReportFollowTheTableSizes) {
       std::vector<unsigned> expected = byNumber;
       expected.insert(expected.end(), {kOrdHostProfile, kOrdHostShowDialog, kOrdHostProfile});
       EXPECT_EQ(Host().Ordinals(), expected);
-      EXPECT_EQ(g_hookedTable, document);
+      EXPECT_EQ(g_documentHook.hookedTable, document);
       EXPECT_EQ(TableActionHandler(document), &DocumentActionHook);
-      EXPECT_EQ(g_savedHandler, sim::HostModel::DefaultActionHandler());
+      EXPECT_EQ(g_documentHook.savedHandler, sim::HostModel::DefaultActionHandler());
     } else {
       // Refused: the newer-plug-in message, no notice, the slot left as the host set it.
       std::vector<unsigned> expected = byNumber;
@@ -184,7 +175,7 @@ TEST_F(HandshakeTest, AttachOutcomeAndReportFollowTheTableSizes) {
       const std::vector<sim::Call> errors = Host().CallsTo(kOrdHostErrorMessage);
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_EQ(errors[0].texts.at(0), "Program wymaga nowszej wtyczki!");
-      EXPECT_EQ(g_hookedTable, nullptr);
+      EXPECT_EQ(g_documentHook.hookedTable, nullptr);
       if (document != nullptr) {
         EXPECT_EQ(TableActionHandler(document), sim::HostModel::DefaultActionHandler());
       }
@@ -295,12 +286,12 @@ TEST_F(HandshakeTest, RepeatedAcceptedAttachKeepsOneHookAndTheSameList) {
     EXPECT_EQ(Listed(), first);
     EXPECT_EQ(ReportText(), firstReport);
   }
-  EXPECT_EQ(first, (std::vector<const TableSizeNode*>{&g_dDekNode, &g_k9Node}));
+  EXPECT_EQ(first, (std::vector<const TableSizeNode*>{&g_handshake.dDek, &g_handshake.k9}));
 
   // One hook: the saved handler is still the host's, so a forwarded action reaches the host
   // once and never comes back into the hook.
   HostTable document = Host().Table(kTableDocument);
-  EXPECT_EQ(g_savedHandler, sim::HostModel::DefaultActionHandler());
+  EXPECT_EQ(g_documentHook.savedHandler, sim::HostModel::DefaultActionHandler());
   Host().ClearCalls();
   Host().SetHandlerResult(77);
   EXPECT_EQ(TableActionHandler(document)(22, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10), 77);
@@ -317,9 +308,10 @@ TEST_F(HandshakeTest, RepeatedRefusedAttachListsTheDocumentTableTwiceNotMore) {
     Host().ClearCalls();
     EXPECT_EQ(RecordSizeHandshake(), -1);
     EXPECT_EQ(Host().CallsTo(kOrdHostErrorMessage).size(), 1u);
-    EXPECT_EQ(Listed(), (std::vector<const TableSizeNode*>{&g_documentNode, &g_hookNode}));
+    EXPECT_EQ(Listed(),
+              (std::vector<const TableSizeNode*>{&g_handshake.document, &g_documentHook.hookNode}));
     EXPECT_EQ(TableActionHandler(document), sim::HostModel::DefaultActionHandler());
-    EXPECT_EQ(g_hookedTable, nullptr);
+    EXPECT_EQ(g_documentHook.hookedTable, nullptr);
     EXPECT_EQ(ReportText(), expected);
   }
 }
@@ -330,8 +322,8 @@ TEST_F(HandshakeTest, ReportReadsTheListWithoutChangingIt) {
   Host().SetTable(kTableK9, 3);
   ASSERT_EQ(RecordSizeHandshake(), -1);
   const std::vector<const TableSizeNode*> before = Listed();
-  ASSERT_EQ(before, (std::vector<const TableSizeNode*>{&g_dDekNode, &g_documentNode, &g_k9Node,
-                                                       &g_hookNode}));
+  ASSERT_EQ(before, (std::vector<const TableSizeNode*>{&g_handshake.dDek, &g_handshake.document,
+                                                       &g_handshake.k9, &g_documentHook.hookNode}));
   const std::string first = ReportText();
   EXPECT_EQ(ReportText(), first);
   EXPECT_EQ(Listed(), before);
@@ -352,7 +344,7 @@ TEST_F(HandshakeTest, ReportNeverOutgrowsItsBuffer) {
   const std::string text = ReportText();
   EXPECT_EQ(text.size(), static_cast<size_t>(kReportBufferSize - 1));
   EXPECT_EQ(text, whole.substr(0, kReportBufferSize - 1));
-  g_mismatchList = nullptr;
+  ResetMismatchList();
 }
 
 }  // namespace

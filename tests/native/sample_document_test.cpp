@@ -16,12 +16,13 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "mismatch/mismatch_list.h"
+#include "frame/plugin_entries.h"
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
-#include "tests/common/sample_invoice.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/qarn_host_scenarios.h"
+#include "tests/common/sample_invoice.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ class SampleDocument : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::Host().Reset();
-    g_hookedTable = nullptr;
-    g_savedHandler = nullptr;
-    g_mismatchList = nullptr;
+    ResetPluginState();
     sim::Host().SetFileDirectory(directory_.File("").string());
     std::string error;
     ASSERT_TRUE(sample::LoadDocument(QARN_SAMPLES_DIR "/dokument_zbiorczy.txt", &document_, &error))

@@ -11,6 +11,7 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
+#include "frame/plugin_entries.h"
 #include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/common/document_fixture.h"
@@ -46,9 +47,7 @@ int32_t RunAction23(int32_t count) {
 
 TEST(Soak, TenThousandExportsLeaveNoBlockTheSameFileAndFlatMemory) {
   sim::Host().Reset();
-  g_hookedTable = nullptr;
-  g_savedHandler = nullptr;
-  g_mismatchList = nullptr;
+  ResetPluginState();
   fixture::ScratchDirectory directory("soak");
   sample::Document document;
   std::string error;

@@ -15,8 +15,8 @@
 #include "format/digit_conversion.h"
 #include "frame/win32/frame_win32.h"
 #include "frame/win32/trampoline.h"
-#include "tests/wine/frame_test_support.h"
 #include "sim/win32/plugin_host.h"
+#include "tests/wine/frame_test_support.h"
 
 // An outcome by its name in a failure's message.
 static void PrintTo(PatchOutcome outcome, std::ostream* out) {
@@ -135,7 +135,7 @@ class FramePatchTest : public ::testing::Test {
     area_ = Export<Slot*>("g_trampolineArea");
     patch_ = Export<PatchRoutine>("PatchRoutineEntry");
     convertDigits_ = Export<const unsigned char*>("ConvertDigits");
-    outcomes_ = Export<const RuntimeAdjustmentOutcomes*>("g_runtimeAdjustmentOutcomes");
+    outcomes_ = &Export<const FrameState*>("g_frame")->runtimeAdjustments;
     ASSERT_NE(area_, nullptr);
     ASSERT_NE(patch_, nullptr);
     ASSERT_NE(convertDigits_, nullptr);
@@ -412,13 +412,14 @@ TEST(FrameLoadRecordTest, EveryFrameDllRecordsBothPatchesAppliedUnderWine) {
     PluginHost host;
     ASSERT_TRUE(host.Load(c.path)) << "error " << host.LoadError();
     EXPECT_TRUE(host.MessageBoxes().empty());
-    const auto* outcomes = static_cast<const RuntimeAdjustmentOutcomes*>(
-        SymbolInLoadedImage(host.Plugin(), c.path, "_g_runtimeAdjustmentOutcomes"));
-    ASSERT_NE(outcomes, nullptr);
+    const auto* frame =
+        static_cast<const FrameState*>(SymbolInLoadedImage(host.Plugin(), c.path, "_g_frame"));
+    ASSERT_NE(frame, nullptr);
     if (c.exportsTheRecord) {
-      EXPECT_EQ(outcomes, reinterpret_cast<const void*>(plugin_host::RealGetProcAddress(
-                              host.Plugin(), "g_runtimeAdjustmentOutcomes")));
+      EXPECT_EQ(frame, reinterpret_cast<const void*>(
+                           plugin_host::RealGetProcAddress(host.Plugin(), "g_frame")));
     }
+    const RuntimeAdjustmentOutcomes* outcomes = &frame->runtimeAdjustments;
     EXPECT_EQ(outcomes->digitConversion, PatchOutcome::kApplied);
     EXPECT_EQ(outcomes->fileInformation, PatchOutcome::kApplied);
   }

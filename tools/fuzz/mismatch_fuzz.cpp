@@ -19,11 +19,12 @@
 #include <vector>
 
 #include "export/document_hook.h"
-#include "mismatch/mismatch_list.h"
+#include "frame/plugin_entries.h"
 #include "handshake/record_size_handshake.h"
 #include "host/host_entries.h"
 #include "host/host_types.h"
 #include "host/module_record.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tools/fuzz/fuzz_input.h"
 
@@ -35,8 +36,8 @@ using fuzz::Input;
 TableSizeNode g_extraNodes[2] = {};
 std::string g_extraNames[2];
 
-TableSizeNode* const kNodes[] = {&g_dDekNode, &g_documentNode,  &g_k9Node,
-                                 &g_hookNode, &g_extraNodes[0], &g_extraNodes[1]};
+TableSizeNode* const kNodes[] = {&g_handshake.dDek,        &g_handshake.document, &g_handshake.k9,
+                                 &g_documentHook.hookNode, &g_extraNodes[0],      &g_extraNodes[1]};
 constexpr size_t kNodeCount = sizeof kNodes / sizeof kNodes[0];
 
 [[noreturn]] void Fail(const char* what, const std::string& detail = "") {
@@ -152,18 +153,19 @@ void Attach(Input& in) {
     TableSizeNode* node;
     int number;
     int32_t expected;
-  } compared[] = {{&g_dDekNode, kTableDDek, kSizeDDek},
-                  {&g_documentNode, kTableDocument, kSizeDocument},
-                  {&g_k9Node, kTableK9, kSizeK9}};
+  } compared[] = {{&g_handshake.dDek, kTableDDek, kSizeDDek},
+                  {&g_handshake.document, kTableDocument, kSizeDocument},
+                  {&g_handshake.k9, kTableK9, kSizeK9}};
   for (const auto& c : compared) {
     ModelCut(c.node);
     if (c.expected != HostSizeOf(c.number)) ModelAppend(c.node);
   }
   // Without an object for table 112 the install fails as for a wrong size.
-  const bool installs = g_hookedTable != nullptr || HostSizeOf(kTableDocument) == kSizeDocument;
+  const bool installs =
+      g_documentHook.hookedTable != nullptr || HostSizeOf(kTableDocument) == kSizeDocument;
   if (!installs) {
-    ModelCut(&g_hookNode);
-    ModelAppend(&g_hookNode);
+    ModelCut(&g_documentHook.hookNode);
+    ModelAppend(&g_documentHook.hookNode);
   }
   const int32_t result = RecordSizeHandshake();
   if (result != (installs ? 0 : -1)) Fail("the attach answered otherwise");
@@ -199,17 +201,16 @@ void StaleAppend(Input& in, TableSizeNode* node) {
 }
 
 void SetModulePath(Input& in) {
-  std::memset(g_moduleRecord.path, 0, kModulePathSize);
   const std::string bytes = in.Bytes(in.Word16() % kModulePathSize);
+  char path[kModulePathSize] = {};
   for (size_t i = 0; i < bytes.size(); ++i) {
     // Backslashes now and then, so that the file name is cut at different places.
     const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    g_moduleRecord.path[i] = b % 7 == 0 ? '\\' : static_cast<char>(b == 0 ? 'p' : b);
+    path[i] = b % 7 == 0 ? '\\' : static_cast<char>(b == 0 ? 'p' : b);
   }
   // A path of all 299 characters and a filled last byte: the record without a terminator.
-  if (bytes.size() == kModulePathSize - 1 && (bytes[0] & 1) != 0) {
-    g_moduleRecord.path[kModulePathSize - 1] = 'q';
-  }
+  if (bytes.size() == kModulePathSize - 1 && (bytes[0] & 1) != 0) path[kModulePathSize - 1] = 'q';
+  RecordModulePath(path, sizeof path);
 }
 
 void NameExtras(Input& in) {
@@ -230,11 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RestoreDocumentHandler();
   sim::Host().Reset();
   sim::Host().RecordCalls(false);
-  g_mismatchList = nullptr;
-  for (TableSizeNode* node : kNodes) *node = TableSizeNode{};
+  ResetPluginState();
+  for (TableSizeNode& node : g_extraNodes) node = TableSizeNode{};
   g_model.clear();
   NameExtras(in);
-  std::memset(g_moduleRecord.path, 0, kModulePathSize);
+  ResetModuleRecord();
 
   for (int step = 0; step < 64 && !in.Empty(); ++step) {
     const uint8_t op = in.Byte();
