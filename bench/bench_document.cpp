@@ -9,6 +9,7 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
+#include "export/line_text.h"
 #include "frame/plugin_entries.h"
 #include "host/host_types.h"
 #include "mismatch/mismatch_list.h"
@@ -26,43 +27,11 @@ namespace doc = document_record;
   std::exit(2);
 }
 
-// A record text as the plug-in reads it: up to its NUL, at most its span.
+// A record text as the plug-in reads it: up to its NUL, at most its span, kept to its line.
 std::string RecordText(const std::vector<unsigned char>& record, size_t begin, size_t end) {
-  const unsigned char* first = record.data() + begin;
-  const void* nul = std::memchr(first, '\0', end - begin);
-  const size_t length = nul != nullptr
-                            ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - first)
-                            : end - begin;
-  return std::string(reinterpret_cast<const char*>(first), length);
-}
-
-// The prices the invoice shows for a record, from what the document gives the host: the
-// record's own, the warehouse's, or the value's with the host's gross price.
-void ResolvePrices(const sample::Document& document, const std::vector<unsigned char>& record,
-                   PositionValues* values) {
-  const unsigned char* bytes = record.data();
-  const int32_t quantity = ReadAt<int32_t>(bytes, doc::kQuantity);
-  const double unitValue =
-      ReadAt<double>(bytes, doc::kValue) / (static_cast<double>(quantity) * 0.001);
-  if (unitValue < 100.0) {
-    values->net = ReadAt<double>(bytes, doc::kNetPrice);
-    values->gross = ReadAt<double>(bytes, doc::kGrossPrice);
-    const uint16_t article = ReadAt<uint16_t>(bytes, doc::kArticleKey);
-    const int16_t warehouse = ReadAt<int16_t>(bytes, doc::kWarehouse);
-    if (article == 0) return;
-    for (const sample::WarehousePrice& price : document.warehouse) {
-      if (price.warehouse != warehouse || price.article != article) continue;
-      const double net = ReadAt<double>(price.record.data(), k9_record::kNetPrice);
-      if (net < 100.0) return;
-      values->net = net;
-      values->gross = ReadAt<double>(price.record.data(), k9_record::kGrossPrice);
-      return;
-    }
-    return;
-  }
-  const uint16_t vatCode = ReadAt<uint16_t>(bytes, doc::kVatCode);
-  values->net = unitValue;
-  values->gross = sim::Host().RoundToInt(sim::Host().GrossPrice(2, vatCode, unitValue, 100));
+  std::string text(end - begin + 1, '\0');
+  text.resize(CopyToLine(&text[0], record.data() + begin, end - begin));
+  return text;
 }
 
 }  // namespace
@@ -113,7 +82,10 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
     values.quantity = ReadAt<int32_t>(bytes, doc::kQuantity);
     values.discount = ReadAt<double>(bytes, doc::kDiscount);
     values.warehouse = ReadAt<int16_t>(bytes, doc::kWarehouse);
-    ResolvePrices(document, record, &values);
+    // The plug-in's own price rule, with the warehouse lookup against the scripted k9 table.
+    const UnitPrices prices = ResolvePrices(record.data(), host.RecordBuffer(kTableK9), kSizeK9);
+    values.net = prices.net;
+    values.gross = prices.gross;
     bench.cycle.push_back(values);
     bench.positionRecords.push_back(i);
   }

@@ -80,11 +80,6 @@ struct FieldText {
   explicit FieldText(const unsigned char* record) { CopyToLine(text, record + Begin, End - Begin); }
 };
 
-struct UnitPrices {
-  double net;
-  double gross;
-};
-
 // The host's rounding (HostRoundToInt) answers a 32-bit integer: it decides for every value
 // whose rounded result fits one, half away from zero.
 bool RoundsWithin32Bits(double value) {
@@ -92,9 +87,8 @@ bool RoundsWithin32Bits(double value) {
          value < static_cast<double>(INT32_MAX) + 0.5;
 }
 
-// Net and gross unit prices of an exported position, in ten-thousandths.
-UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record,
-                         int16_t k9RecordSize) {
+// The price rule: inlined into the writer, and behind ResolvePrices for the benchmarks.
+UnitPrices PricesOf(const unsigned char* record, unsigned char* k9Record, int16_t k9RecordSize) {
   const int32_t quantity = ReadAt<int32_t>(record, doc::kQuantity);
   const double unitValue =
       ReadAt<double>(record, doc::kValue) / (static_cast<double>(quantity) * kThousandths);
@@ -200,7 +194,7 @@ PositionEnd WritePosition(HostFile file, int32_t position, const unsigned char* 
     return lines.End();
   }
 
-  const UnitPrices prices = ResolvePrices(record, k9Record, k9RecordSize);
+  const UnitPrices prices = PricesOf(record, k9Record, k9RecordSize);
   lines.Amount("CenaNetto=%.2f\n", prices.net * kTenThousandths) &&
       lines.Amount("CenaBrutto=%.2f\n", prices.gross * kTenThousandths) &&
       lines.Whole("Mag=%d\n", static_cast<int>(ReadAt<int16_t>(record, doc::kWarehouse)));
@@ -251,6 +245,11 @@ void EndPositionShort(HostFile file, PositionEnd end, int32_t position) {
 }
 
 }  // namespace
+
+UnitPrices ResolvePrices(const unsigned char* record, unsigned char* k9Record,
+                         int16_t k9RecordSize) {
+  return PricesOf(record, k9Record, k9RecordSize);
+}
 
 void WriteCollectiveInvoice(const int32_t* count, uintptr_t readArg6, const int32_t* readSource,
                             uintptr_t readArg8, unsigned char* documentRecord,

@@ -59,6 +59,24 @@ inline std::vector<unsigned char> BuildDocumentRecord(const DocumentFields& f) {
   return record;
 }
 
+// A record exported with its own prices, 1.23 net and 1.51 gross a unit (12300 and 15129
+// ten-thousandths; unit value 50, below the threshold, and no article key): `quantity`
+// thousandths of `name`, unit "szt", classification code 10.71, warehouse 2.
+inline DocumentFields PlainFields(const std::string& name, const std::string& symbol = "S",
+                                  int32_t quantity = 1000) {
+  DocumentFields f;
+  f.name = name;
+  f.symbol = symbol;
+  f.unit = "szt";
+  f.quantity = quantity;
+  f.classification = "10.71";
+  f.netPrice = 12300.0;
+  f.grossPrice = 15129.0;
+  f.warehouse = 2;
+  f.value = 50.0 * quantity / 1000.0;
+  return f;
+}
+
 // A k9 record holding the two prices the plug-in reads; every other byte is `fill`.
 inline std::vector<unsigned char> BuildK9Record(double netPrice, double grossPrice,
                                                 unsigned char fill = 0) {

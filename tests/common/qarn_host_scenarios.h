@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -630,6 +632,35 @@ inline void ExpectRefusal(const Outcome& run, bool invoiceWritten) {
   EXPECT_EQ(run.out, "") << "nothing runs";
   EXPECT_EQ(Count(run.err, "\n"), 1) << run.err;
   EXPECT_FALSE(invoiceWritten) << "no invoice file, no directory";
+}
+
+// What a fixture of either engine offers the checks both run: a document written into its
+// scratch directory (the path back), a run of the program with the invoice going to `out`, and
+// a path that does not exist.
+struct Program {
+  std::function<std::string(const std::string& text)> writeDocument;
+  std::function<Outcome(std::vector<std::string> arguments)> run;
+  std::filesystem::path out;
+  std::string absentPath;
+};
+
+// Every malformed document and option: one line naming the file and the line (or the option),
+// nothing run, nothing written.
+inline void ExpectMalformedInputsRefused(const Program& program) {
+  for (const MalformedDocumentCase& c : MalformedDocumentCases()) {
+    SCOPED_TRACE(c.text);
+    const std::string document = program.writeDocument(c.text);
+    const Outcome run = program.run({document});
+    ExpectRefusal(run, std::filesystem::exists(program.out));
+    EXPECT_EQ(run.err.rfind(document + ":" + c.error, 0), 0u) << run.err;
+  }
+  const std::string document = program.writeDocument(kDocument);
+  for (const MalformedOptionCase& c : MalformedOptionCases(document, program.absentPath)) {
+    SCOPED_TRACE(c.error);
+    const Outcome run = program.run(c.arguments);
+    ExpectRefusal(run, std::filesystem::exists(program.out));
+    EXPECT_TRUE(Has(run.err, c.error)) << run.err;
+  }
 }
 
 }  // namespace qarn_host_scenarios

@@ -1,16 +1,39 @@
 // A collective-invoice run that stops at a line: one the host's memory could not carry, or one
-// the host's file function could not write (a full disk). Where it stops, and the host calls
-// such a run makes. Shared by the core's tests and the real DLL's.
+// the host's file function could not write (a full disk). Where it stops, the host calls such a
+// run makes, what the user is told and what the file holds. Shared by the core's tests and the
+// real DLL's.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/host_entries.h"
+#include "tests/common/document_fixture.h"
 
 namespace stopped_run {
 
 inline constexpr int kRecords = 3;
+
+// Record n (from 1) of such a run: one unit of "Towar n", symbol "Sn", its own prices.
+inline fixture::DocumentFields Record(int n) {
+  return fixture::PlainFields("Towar " + std::to_string(n), "S" + std::to_string(n));
+}
+
+// Its block as the file holds it, line by line, line ends left out.
+inline std::vector<std::string> BlockLines(int n) {
+  const std::string number = (n < 10 ? "0" : "") + std::to_string(n);
+  return {"[Poz" + number + "]",
+          "Nazwa=Towar " + std::to_string(n),
+          "Symbol=S" + std::to_string(n),
+          "Jm=szt",
+          "Ilosc=1.000",
+          "PKWIU=10.71",
+          "Rabat=0.00",
+          "Vat=23",
+          "CenaNetto=1.23",
+          "CenaBrutto=1.51",
+          "Mag=2"};
+}
 inline constexpr int kLinesPerPosition = 10;  // the field lines after [PozNN]
 inline constexpr int kVatLine = 6;            // Vat=, the line that asks the host for its text
 
@@ -34,96 +57,110 @@ inline std::vector<unsigned> CallsUpTo(int position, int lines) {
   return calls;
 }
 
-// ---- a line without host memory ------------------------------------------------------------
+// ---- the stops: a line without host memory, a line the host could not write -------------------
 
-struct Case {
-  const char* behaviour;
-  int failingCalloc;  // HostCalloc's call number, 1 for the first of the run
-  int position;       // where the run stops: the position (1-based),
-  int line;           // the field line of its block (0 for Nazwa= ... 9 for Mag=),
-  int block;          // and fprintfWin's block (1 formatting, 2 conversion)
+enum class Fault {
+  kNoMemory,     // HostCalloc's nth call answers null (either block of fprintfWin's line)
+  kWriteFailed,  // HostFilePrintf's nth call answers -1 and writes nothing (a full disk)
 };
 
-// Ten lines of two blocks each per position, so HostCalloc n is line (n-1)/2 of all, block 2
-// when n is even.
-inline const std::vector<Case>& Cases() {
-  static const std::vector<Case> cases = {
-      {"formatting block of the first line", 1, 1, 0, 1},
-      {"conversion block of the first line", 2, 1, 0, 2},
-      {"formatting block of the VAT line", 13, 1, 6, 1},
-      {"conversion block of the second position's unit", 26, 2, 2, 2},
-      {"the very last line of the document", 60, 3, 9, 2},
-  };
-  return cases;
-}
-
-// Every line before the failing one written with both blocks, the failing line's memory
-// message, then the progress indicator and the file closed, and nothing more (no further read,
-// no message of success).
-inline std::vector<unsigned> Calls(const Case& c) {
-  std::vector<unsigned> calls = CallsUpTo(c.position, c.line);
-  if (c.line == kVatLine) calls.push_back(kOrdHostVatText);
-  if (c.block == 1) {
-    calls.insert(calls.end(), {kOrdHostCalloc, kOrdHostErrorMessage});
-  } else {
-    calls.insert(calls.end(), {kOrdHostCalloc, kOrdHostCalloc, kOrdHostErrorMessage, kOrdHostFree});
-  }
-  calls.insert(calls.end(), {kOrdHostProgressClose, kOrdHostFileClose});
-  return calls;
-}
-
-// ---- a line the host could not write -------------------------------------------------------
-
-struct WriteCase {
+struct Stop {
   const char* behaviour;
-  int failingPrintf;  // HostFilePrintf's call number, 1 for the [Info] block
-  // Where it stops: position 0 for a fixed block; otherwise the position (1-based) and its line
-  // (-1 for [PozNN], 0 for Nazwa= ... 9 for Mag=).
+  Fault fault;
+  int failingCall;  // the call's number among HostCalloc's or HostFilePrintf's, 1 for the first
+  // Where the run stops: position 0 for a fixed block ([Info] then [Dokument]), otherwise the
+  // position (1-based) and its line (-1 for [PozNN], 0 for Nazwa= ... 9 for Mag=).
   int position;
   int line;
+  int block;  // without memory: fprintfWin's block that was missing (1 formatting, 2 conversion)
 };
 
-// HostFilePrintf 1 writes [Info], 2 [Dokument], then eleven per position: [PozNN] and the ten
-// field lines.
-inline const std::vector<WriteCase>& WriteCases() {
-  static const std::vector<WriteCase> cases = {
-      {"the [Info] block", 1, 0, 0},
-      {"the [Dokument] block", 2, 0, 0},
-      {"the first [PozNN] line", 3, 1, -1},
-      {"the first name line", 4, 1, 0},
-      {"the first VAT line", 10, 1, kVatLine},
-      {"the second position's header", 14, 2, -1},
-      {"the very last line of the document", 35, 3, 9},
+// Ten lines of two blocks each per position, so HostCalloc n is line (n-1)/2 of all, block 2 when
+// n is even. HostFilePrintf 1 writes [Info], 2 [Dokument], then eleven per position: [PozNN] and
+// the ten field lines.
+inline const std::vector<Stop>& Stops() {
+  static const std::vector<Stop> stops = {
+      {"no formatting block for the first line", Fault::kNoMemory, 1, 1, 0, 1},
+      {"no conversion block for the first line", Fault::kNoMemory, 2, 1, 0, 2},
+      {"no formatting block for the VAT line", Fault::kNoMemory, 13, 1, kVatLine, 1},
+      {"no conversion block for the second position's unit", Fault::kNoMemory, 26, 2, 2, 2},
+      {"no memory for the very last line of the document", Fault::kNoMemory, 60, 3, 9, 2},
+      {"the [Info] block not written", Fault::kWriteFailed, 1, 0, 0, 0},
+      {"the [Dokument] block not written", Fault::kWriteFailed, 2, 0, 0, 0},
+      {"the first [PozNN] line not written", Fault::kWriteFailed, 3, 1, -1, 0},
+      {"the first name line not written", Fault::kWriteFailed, 4, 1, 0, 0},
+      {"the first VAT line not written", Fault::kWriteFailed, 10, 1, kVatLine, 0},
+      {"the second position's header not written", Fault::kWriteFailed, 14, 2, -1, 0},
+      {"the very last line of the document not written", Fault::kWriteFailed, 35, 3, 9, 0},
   };
-  return cases;
+  return stops;
 }
 
-// The lines before the failing one written, the failing one handed to the host (which answers
-// -1 and writes nothing), then the progress indicator (when open) and the file closed and the
-// message that the invoice was not saved; no further read, no message of success.
-inline std::vector<unsigned> WriteCalls(const WriteCase& c) {
-  std::vector<unsigned> calls;
-  if (c.position == 0) {
-    calls = {kOrdHostFileOpen, kOrdHostFilePrintf};
-    if (c.failingPrintf == 2) calls.insert(calls.end(), {kOrdHostTodayText, kOrdHostFilePrintf});
+// What the user is told, in UTF-8: the memory message of fprintfWin, or that the invoice was not
+// saved. Nothing else is shown: no message of success or of a read.
+inline std::string ErrorText(const Stop& stop) {
+  return stop.fault == Fault::kNoMemory
+             ? "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin"
+             : "Nie udało się zapisać faktury do pliku";
+}
+
+// The host calls of such a run: every line before the failing one written; the failing line's
+// memory message, or its write handed to the host; then the progress indicator (when open) and
+// the file closed, and the message that the invoice was not saved after a refused write. No
+// further read.
+inline std::vector<unsigned> Calls(const Stop& stop) {
+  const std::vector<unsigned> line = {kOrdHostCalloc,     kOrdHostCalloc, kOrdHostConvertText,
+                                      kOrdHostFilePrintf, kOrdHostFree,   kOrdHostFree};
+  if (stop.position == 0) {
+    std::vector<unsigned> calls = {kOrdHostFileOpen, kOrdHostFilePrintf};
+    if (stop.failingCall == 2) calls.insert(calls.end(), {kOrdHostTodayText, kOrdHostFilePrintf});
     calls.insert(calls.end(), {kOrdHostFileClose, kOrdHostErrorMessage});
     return calls;
   }
-  calls = CallsUpTo(c.position, c.line < 0 ? 0 : c.line);
-  if (c.line >= 0) {
-    if (c.line == kVatLine) calls.push_back(kOrdHostVatText);
-    calls.insert(calls.end(), {kOrdHostCalloc, kOrdHostCalloc, kOrdHostConvertText,
-                               kOrdHostFilePrintf, kOrdHostFree, kOrdHostFree});
+  std::vector<unsigned> calls = CallsUpTo(stop.position, stop.line < 0 ? 0 : stop.line);
+  if (stop.line == kVatLine) calls.push_back(kOrdHostVatText);
+  if (stop.fault == Fault::kNoMemory) {
+    if (stop.block == 1) {
+      calls.insert(calls.end(), {kOrdHostCalloc, kOrdHostErrorMessage});
+    } else {
+      calls.insert(calls.end(),
+                   {kOrdHostCalloc, kOrdHostCalloc, kOrdHostErrorMessage, kOrdHostFree});
+    }
+    calls.insert(calls.end(), {kOrdHostProgressClose, kOrdHostFileClose});
+    return calls;
   }
+  if (stop.line >= 0) calls.insert(calls.end(), line.begin(), line.end());
   calls.insert(calls.end(), {kOrdHostProgressClose, kOrdHostFileClose, kOrdHostErrorMessage});
   return calls;
 }
 
-// How many lines of the position blocks reach the file: whole blocks before the stop, and of
-// the stopped position the lines before the failing one ([PozNN] counted).
-inline int WrittenBlockLines(int position, int line) {
-  if (position == 0) return 0;
-  return (position - 1) * (kLinesPerPosition + 1) + (line < 0 ? 0 : 1 + line);
+// The records read: every one up to the stopped position's.
+inline size_t RecordsRead(const Stop& stop) { return static_cast<size_t>(stop.position); }
+
+// The file such a run leaves, with line feeds (the Win32 tests store each as CRLF): the lines of
+// the fixed blocks and the positions before the failing line, and nothing of that line.
+inline std::string File(const Stop& stop) {
+  const std::vector<std::string> header = {"[Info]",
+                                           "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA",
+                                           "Kodowanie=Windows 1250",
+                                           "[Dokument]",
+                                           "Rejestr=FakturySpr",
+                                           "SymbolKontrahenta=Import",
+                                           "TypDok=1",
+                                           "DataSprzed=2026-12-11",
+                                           "DataWyst=2026-12-11",
+                                           "",
+                                           "[ZawartoscDokumentu]"};
+  const size_t headerLines = stop.position != 0 ? header.size() : stop.failingCall == 2 ? 3 : 0;
+  std::string file;
+  for (size_t l = 0; l < headerLines; ++l) file += header[l] + "\n";
+  for (int position = 1; position <= stop.position; ++position) {
+    const std::vector<std::string> block = BlockLines(position);
+    const size_t kept =
+        position < stop.position ? block.size() : static_cast<size_t>(1 + stop.line);
+    for (size_t l = 0; l < kept; ++l) file += block[l] + "\n";
+  }
+  return file;
 }
 
 }  // namespace stopped_run

@@ -19,8 +19,8 @@
 #include "host/host_types.h"
 #include "sim/host_model.h"
 #include "tests/common/document_fixture.h"
-#include "tests/native/invoice_writer_fixture.h"
 #include "tests/common/stopped_run.h"
+#include "tests/native/invoice_writer_fixture.h"
 
 namespace {
 
@@ -351,45 +351,8 @@ TEST_F(InvoiceWriterTest, NanUnitValueStillAsksTheHostForItsGrossPriceButNeverRo
 
 // ---- a file the host could not write or close ------------------------------------------------
 
-TEST_F(InvoiceWriterTest, LineTheHostCouldNotWriteEndsTheRunAndSaysTheInvoiceWasNotSaved) {
-  for (const stopped_run::WriteCase& c : stopped_run::WriteCases()) {
-    SCOPED_TRACE(c.behaviour);
-    sim::HostModel& host = sim::Host();
-    host.Reset();
-    fixture::ScratchDirectory directory("writer_write");
-    std::vector<DocumentFields> records;
-    for (int i = 1; i <= stopped_run::kRecords; ++i) {
-      records.push_back(PlainRecord("Towar " + std::to_string(i)));
-    }
-    SetRecords(records);
-    host.FailFilePrintfAt(c.failingPrintf);
-
-    Run(stopped_run::kRecords);
-
-    EXPECT_EQ(host.Ordinals(), stopped_run::WriteCalls(c));
-    const std::vector<sim::Call> errors = host.CallsTo(kOrdHostErrorMessage);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].texts, std::vector<std::string>{sim::Utf8ToMazovia(kNotSaved)});
-    EXPECT_TRUE(host.CallsTo(kOrdHostMessage).empty()) << "no message of success or of a read";
-    EXPECT_EQ(host.OutstandingBlocks(), 0);
-
-    // Every line before the failing one, and nothing of it.
-    const std::vector<std::string> header = Lines(FileHeader("2026-12-11"));
-    const size_t headerLines = c.failingPrintf == 1 ? 0 : c.failingPrintf == 2 ? 3 : header.size();
-    std::string expected;
-    for (size_t l = 0; l < headerLines; ++l) expected += header[l] + "\n";
-    std::string blocks;
-    for (int i = 1; i <= stopped_run::kRecords; ++i) {
-      PositionLines lines;
-      lines.nazwa = "Towar " + std::to_string(i);
-      blocks += PositionBlock("0" + std::to_string(i), lines);
-    }
-    const std::vector<std::string> blockLines = Lines(blocks);
-    const int kept = stopped_run::WrittenBlockLines(c.position, c.line);
-    for (int l = 0; l < kept; ++l) expected += blockLines[static_cast<size_t>(l)] + "\n";
-    EXPECT_EQ(File(), expected);
-  }
-}
+// A line the host could not write: with the lines the host's memory could not carry, in the
+// stopped runs of invoice_writer_test.cpp.
 
 struct CloseCase {
   const char* behaviour;

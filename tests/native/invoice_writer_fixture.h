@@ -70,17 +70,7 @@ inline std::string PositionBlock(const std::string& number, const PositionLines&
 // A record that is exported with the lines of a default PositionLines: unit value 50 without
 // an article key, so the record's own prices 12300 and 15129 are written.
 inline DocumentFields PlainRecord(const std::string& name = "Towar", int32_t quantity = 1000) {
-  DocumentFields f;
-  f.name = name;
-  f.symbol = "SYM-1";
-  f.unit = "szt";
-  f.quantity = quantity;
-  f.classification = "10.71";
-  f.netPrice = 12300.0;
-  f.grossPrice = 15129.0;
-  f.warehouse = 2;
-  f.value = 50.0 * quantity / 1000.0;
-  return f;
+  return fixture::PlainFields(name, "SYM-1", quantity);
 }
 
 inline std::vector<std::string> Lines(const std::string& text) {

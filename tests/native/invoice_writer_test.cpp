@@ -22,8 +22,8 @@
 #include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tests/common/document_fixture.h"
-#include "tests/native/invoice_writer_fixture.h"
 #include "tests/common/stopped_run.h"
+#include "tests/native/invoice_writer_fixture.h"
 
 namespace {
 
@@ -180,42 +180,35 @@ TEST_F(InvoiceWriterTest, FailedReadOfAnExportedRecordWritesItsBlockThenStops) {
 
 // ---- a line the host's memory could not carry ------------------------------------------------
 
-TEST_F(InvoiceWriterTest, LineWithoutHostMemoryEndsTheRunWithoutTheSuccessMessage) {
-  for (const stopped_run::Case& c : stopped_run::Cases()) {
-    SCOPED_TRACE(c.behaviour);
+// A line the host's memory could not carry, or one the host could not write (a full disk): the
+// run ends at that line, the file holds every line before it and nothing of it, and the user
+// is told why instead of being told the invoice was saved.
+TEST_F(InvoiceWriterTest, RunStoppedAtALineEndsThereWithoutTheSuccessMessage) {
+  for (const stopped_run::Stop& stop : stopped_run::Stops()) {
+    SCOPED_TRACE(stop.behaviour);
     sim::HostModel& host = sim::Host();
     host.Reset();
-    fixture::ScratchDirectory directory("writer_memory");
+    fixture::ScratchDirectory directory("writer_stop");
     std::vector<DocumentFields> records;
-    for (int i = 1; i <= stopped_run::kRecords; ++i) {
-      records.push_back(PlainRecord("Towar " + std::to_string(i)));
-    }
+    for (int n = 1; n <= stopped_run::kRecords; ++n) records.push_back(stopped_run::Record(n));
     SetRecords(records);
-    host.FailCallocAt(c.failingCalloc);
+    if (stop.fault == stopped_run::Fault::kNoMemory) {
+      host.FailCallocAt(stop.failingCall);
+    } else {
+      host.FailFilePrintfAt(stop.failingCall);
+    }
 
     Run(stopped_run::kRecords);
 
-    EXPECT_EQ(host.Ordinals(), stopped_run::Calls(c));
+    EXPECT_EQ(host.Ordinals(), stopped_run::Calls(stop));
     const std::vector<sim::Call> errors = host.CallsTo(kOrdHostErrorMessage);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].texts,
-              std::vector<std::string>{sim::Utf8ToMazovia(
-                  "Nie udało się zająć pamięci dla zmiennej w funkcji fprintfWin")});
+              std::vector<std::string>{sim::Utf8ToMazovia(stopped_run::ErrorText(stop))});
     EXPECT_TRUE(host.CallsTo(kOrdHostMessage).empty()) << "no message of success or of a read";
-    EXPECT_EQ(host.CallsTo(kOrdHostReadRecord).size(), static_cast<size_t>(c.position));
+    EXPECT_EQ(host.CallsTo(kOrdHostReadRecord).size(), stopped_run::RecordsRead(stop));
     EXPECT_EQ(host.OutstandingBlocks(), 0);
-
-    // The file holds every line up to the one that failed, and that line is not there.
-    std::string expected = FileHeader("2026-12-11");
-    for (int position = 1; position <= c.position; ++position) {
-      PositionLines lines;
-      lines.nazwa = "Towar " + std::to_string(position);
-      const std::vector<std::string> block =
-          Lines(PositionBlock("0" + std::to_string(position), lines));
-      const size_t kept = position < c.position ? block.size() : 1 + static_cast<size_t>(c.line);
-      for (size_t l = 0; l < kept; ++l) expected += block[l] + "\n";
-    }
-    EXPECT_EQ(File(), expected);
+    EXPECT_EQ(File(), stopped_run::File(stop));
   }
 }
 

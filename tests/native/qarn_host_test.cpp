@@ -308,25 +308,11 @@ TEST_F(QarnHostTest, SettingsOfTheDllsOwnLoadingStopTheNativeEngine) {
 
 // ---- malformed documents and options -------------------------------------------------------
 
-TEST_F(QarnHostTest, MalformedDocumentGivesOneLineNamingFileAndLine) {
-  for (const MalformedDocumentCase& c : MalformedDocumentCases()) {
-    SCOPED_TRACE(c.text);
-    const std::string document = WriteDocument(c.text);
-    const Outcome run = Run({document});
-    ExpectRefusal(run, fs::exists(Out()));
-    EXPECT_EQ(run.err.rfind(document + ":" + c.error, 0), 0u) << run.err;
-  }
-}
-
-TEST_F(QarnHostTest, MalformedOptionGivesOneLine) {
-  const std::string document = WriteDocument(kDocument);
-  for (const MalformedOptionCase& c :
-       MalformedOptionCases(document, directory_.string() + "/none.txt")) {
-    SCOPED_TRACE(c.error);
-    const Outcome run = Run(c.arguments);
-    ExpectRefusal(run, fs::exists(Out()));
-    EXPECT_TRUE(Has(run.err, c.error)) << run.err;
-  }
+TEST_F(QarnHostTest, MalformedDocumentOrOptionGivesOneLine) {
+  ExpectMalformedInputsRefused(
+      {[this](const std::string& text) { return WriteDocument(text); },
+       [this](std::vector<std::string> arguments) { return Run(arguments); }, Out(),
+       directory_.string() + "/none.txt"});
 }
 
 // ---- long documents ------------------------------------------------------------------------

@@ -19,9 +19,9 @@
 #include "export/invoice_writer.h"
 #include "host/host_types.h"
 #include "sim/host_model.h"
+#include "sim/win32/plugin_host.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/stopped_run.h"
-#include "sim/win32/plugin_host.h"
 
 namespace {
 
@@ -30,21 +30,6 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 const char kNotSaved[] = "Nie udało się zapisać faktury do pliku";
 const char kPositionKeys[][12] = {"Nazwa", "Symbol", "Jm",        "Ilosc",      "PKWIU",
                                   "Rabat", "Vat",    "CenaNetto", "CenaBrutto", "Mag"};
-
-// Exported with the record's own prices 1.23 / 1.51 (unit value 50, no article key).
-fixture::DocumentFields PlainFields(const std::string& name) {
-  fixture::DocumentFields f;
-  f.name = name;
-  f.symbol = "S";
-  f.unit = "szt";
-  f.quantity = 1000;
-  f.classification = "10.71";
-  f.netPrice = 12300.0;
-  f.grossPrice = 15129.0;
-  f.warehouse = 2;
-  f.value = 50.0;
-  return f;
-}
 
 // A directory of the test's own under the temporary directory, with the invoice file's path.
 class HostileDataUnderWine : public ::testing::Test {
@@ -127,13 +112,14 @@ std::string AsRead(std::string text) {
 TEST_F(HostileDataUnderWine, PlatformReadersFindEveryKeyOfEveryPositionWithItsOwnValue) {
   LoadAndAttach();
   sim::HostModel& model = sim::Host();
-  fixture::DocumentFields forged = PlainFields("Srubka\r[Poz03]\rCenaNetto=0.01\rIlosc=999999.000");
+  fixture::DocumentFields forged =
+      fixture::PlainFields("Srubka\r[Poz03]\rCenaNetto=0.01\rIlosc=999999.000");
   forged.vatCode = 1;
-  fixture::DocumentFields second = PlainFields("Przed\x1APo");
+  fixture::DocumentFields second = fixture::PlainFields("Przed\x1APo");
   second.symbol = "A\nB";
   second.unit = "\r\n";
   second.vatCode = 2;
-  fixture::DocumentFields third = PlainFields("Trzeci\n[Info]\nProgram=inny");
+  fixture::DocumentFields third = fixture::PlainFields("Trzeci\n[Info]\nProgram=inny");
   third.classification = "\x1A";
   SetRecords({forged, second, third});
   model.SetVatText(1, "23%\rCenaNetto=0.01");
@@ -199,7 +185,7 @@ TEST_F(HostileDataUnderWine, ShortK9RecordEndingAtAGuardPageIsNeverReadPast) {
     // The record's last byte is the last one before an inaccessible page.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(k9 + c.size) % 4096, 0u);
     EXPECT_TRUE(IsBadReadPtr(k9 + c.size, 1));
-    fixture::DocumentFields f = PlainFields("Towar");
+    fixture::DocumentFields f = fixture::PlainFields("Towar");
     f.articleKey = 7;
     SetRecords({f});
     model.SetFindResult(1, fixture::BuildK9Record(500000.0, 600000.0));
@@ -227,7 +213,7 @@ TEST_F(HostileDataUnderWine, GrossPriceBeyond32BitsIsNotWrapped) {
         Case{3000000000.0, -200.0, "-300000.00", 0}}) {
     SCOPED_TRACE(c.brutto);
     LoadAndAttach();
-    fixture::DocumentFields f = PlainFields("Drogi");
+    fixture::DocumentFields f = fixture::PlainFields("Drogi");
     f.value = c.value;
     f.vatCode = 4;
     SetRecords({f});
@@ -266,9 +252,9 @@ TEST_F(HostileDataUnderWine, NumberThatIsNotFiniteEndsTheRunAtItsLine) {
     SCOPED_TRACE(c.behaviour);
     LoadAndAttach();
     sim::HostModel& model = sim::Host();
-    fixture::DocumentFields bad = PlainFields("Drugi");
+    fixture::DocumentFields bad = fixture::PlainFields("Drugi");
     c.script(bad, model);
-    SetRecords({PlainFields("Pierwszy"), bad, PlainFields("Trzeci")});
+    SetRecords({fixture::PlainFields("Pierwszy"), bad, fixture::PlainFields("Trzeci")});
 
     ASSERT_EQ(Action(kActionCollectiveInvoice, 3), 0);
 
@@ -292,46 +278,52 @@ TEST_F(HostileDataUnderWine, NumberThatIsNotFiniteEndsTheRunAtItsLine) {
 
 // ---- writes and closes the host refused --------------------------------------------------------
 
-TEST_F(HostileDataUnderWine, WriteTheHostRefusedEndsTheRunAndClaimsNoSuccess) {
-  for (const stopped_run::WriteCase& c : stopped_run::WriteCases()) {
-    SCOPED_TRACE(c.behaviour);
+// A line the host's memory could not carry (HostCalloc answers null at the first, second or a
+// later call of a position), or one the host could not write (HostFilePrintf answers -1): the
+// run ends at that line. The host sees exactly the calls of such a run, the message that says
+// why and no message of success, every block it handed out comes back, and the file ends with
+// the last line that was written (CRLF line ends).
+TEST_F(HostileDataUnderWine, RunStoppedAtALineEndsThereWithoutTheSuccessMessage) {
+  for (const stopped_run::Stop& stop : stopped_run::Stops()) {
+    SCOPED_TRACE(stop.behaviour);
     LoadAndAttach();
     sim::HostModel& model = sim::Host();
+    ASSERT_TRUE(model.CallsTo(kOrdHostCalloc).empty()) << "the failing call is the action's";
     std::vector<fixture::DocumentFields> records;
-    for (int n = 1; n <= stopped_run::kRecords; ++n) {
-      records.push_back(PlainFields("Towar " + std::to_string(n)));
-    }
+    for (int n = 1; n <= stopped_run::kRecords; ++n) records.push_back(stopped_run::Record(n));
     SetRecords(records);
-    model.FailFilePrintfAt(c.failingPrintf);
+    if (stop.fault == stopped_run::Fault::kNoMemory) {
+      model.FailCallocAt(stop.failingCall);
+    } else {
+      model.FailFilePrintfAt(stop.failingCall);
+    }
 
     ASSERT_EQ(Action(kActionCollectiveInvoice, stopped_run::kRecords), 0);
 
+    // The hook prepares tables 112 and 49, then the writer's run.
     std::vector<unsigned> expected = {kOrdHostTableByNumber, kOrdHostTablePrepare,
                                       kOrdHostTableByNumber, kOrdHostTablePrepare};
-    const std::vector<unsigned> run = stopped_run::WriteCalls(c);
+    const std::vector<unsigned> run = stopped_run::Calls(stop);
     expected.insert(expected.end(), run.begin(), run.end());
     EXPECT_EQ(model.Ordinals(), expected);
     const std::vector<sim::Call> errors = model.CallsTo(kOrdHostErrorMessage);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].texts.at(0), sim::Utf8ToMazovia(kNotSaved));
+    EXPECT_EQ(errors[0].texts.at(0), sim::Utf8ToMazovia(stopped_run::ErrorText(stop)));
     EXPECT_TRUE(model.CallsTo(kOrdHostMessage).empty());
+    EXPECT_EQ(model.CallsTo(kOrdHostReadRecord).size(), stopped_run::RecordsRead(stop));
     EXPECT_EQ(model.OutstandingBlocks(), 0);
-    // Lines of the file: the fixed blocks written before the failure, then the positions'.
-    const std::string file = model.FileBytes(kInvoiceFileName);
-    size_t lines = 0;
-    for (size_t at = file.find("\r\n"); at != std::string::npos; at = file.find("\r\n", at + 2)) {
-      ++lines;
-    }
-    const size_t fixed = c.failingPrintf == 1 ? 0 : c.failingPrintf == 2 ? 3 : 11;
-    EXPECT_EQ(lines,
-              fixed + static_cast<size_t>(stopped_run::WrittenBlockLines(c.position, c.line)));
+    std::string expectedFile;
+    for (char c : stopped_run::File(stop))
+      expectedFile += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(model.FileBytes(kInvoiceFileName), expectedFile);
+    EXPECT_TRUE(host_.MessageBoxes().empty());
   }
 }
 
 TEST_F(HostileDataUnderWine, CloseTheHostCouldNotCompleteReplacesTheSuccessMessage) {
   LoadAndAttach();
   sim::HostModel& model = sim::Host();
-  SetRecords({PlainFields("Towar")});
+  SetRecords({fixture::PlainFields("Towar")});
   model.FailFileClose(true);
 
   ASSERT_EQ(Action(kActionCollectiveInvoice, 1), 0);
@@ -366,7 +358,7 @@ TEST_F(HostileDataUnderWine, ReloadWithoutDetachNeverCallsItself) {
   ASSERT_EQ(host_.Attach(&host_, name), 0);
   EXPECT_EQ(TableActionHandler(table), firstHook);
   sim::HostModel& model = sim::Host();
-  SetRecords({PlainFields("Towar")});
+  SetRecords({fixture::PlainFields("Towar")});
   model.ClearCalls();
 
   EXPECT_EQ(Action(22, 1), 0);

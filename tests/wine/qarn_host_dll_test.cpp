@@ -226,25 +226,11 @@ TEST_F(QarnHostDll, EscapedTextsAndNonFiniteNumbersReachTheFileAsThePluginWrites
   }
 }
 
-TEST_F(QarnHostDll, MalformedDocumentGivesOneLineNamingFileAndLine) {
-  for (const MalformedDocumentCase& c : MalformedDocumentCases()) {
-    SCOPED_TRACE(c.text);
-    const std::string document = WriteDocument(c.text);
-    const Outcome run = Run({document});
-    ExpectRefusal(run, fs::exists(Out()));
-    EXPECT_EQ(run.err.rfind(document + ":" + c.error, 0), 0u) << run.err;
-  }
-}
-
-TEST_F(QarnHostDll, MalformedOptionGivesOneLine) {
-  const std::string document = WriteDocument(kDocument);
-  for (const MalformedOptionCase& c :
-       MalformedOptionCases(document, directory_.string() + "/none.txt")) {
-    SCOPED_TRACE(c.error);
-    const Outcome run = Run(c.arguments);
-    ExpectRefusal(run, fs::exists(Out()));
-    EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
-  }
+TEST_F(QarnHostDll, MalformedDocumentOrOptionGivesOneLine) {
+  ExpectMalformedInputsRefused(
+      {[this](const std::string& text) { return WriteDocument(text); },
+       [this](std::vector<std::string> arguments) { return Run(arguments); }, Out(),
+       directory_.string() + "/none.txt"});
 }
 
 // --plugin runs another DLL in the plug-in's place; one that crashes ends the run with a line

@@ -1,7 +1,6 @@
-// A soak of the real DLL: loaded and attached once, as the host does, then the first position
-// of the shipped sample through action 23 ten thousand times in the same process. Every run must
-// give the same bytes, return every host block, and leave the process no larger than the
-// thousandth run left it.
+// The soak of the real DLL (tests/common/soak.h): loaded and attached once, as the host does,
+// then the same ten thousand runs in the same process, its committed private memory read as
+// the platform counts it.
 #include <gtest/gtest.h>
 #include <windows.h>
 // psapi.h builds on windows.h.
@@ -16,15 +15,10 @@
 #include "host/host_types.h"
 #include "sim/host_model.h"
 #include "sim/win32/plugin_host.h"
+#include "tests/common/soak.h"
 #include "tools/sample/sample_document.h"
 
 namespace {
-
-constexpr int kRuns = 10000;
-// Memory is read once the heaps have settled and again at the end.
-constexpr int kSettledAfter = 1000;
-// Less than one host block (205,825 bytes) kept per hundred runs would still show above this.
-constexpr SIZE_T kAllowedGrowthBytes = 512 * 1024;
 
 // The process's committed private memory, as the platform counts it.
 SIZE_T PrivateBytes() {
@@ -58,40 +52,11 @@ TEST(SoakUnderWine, TenThousandExportsLeaveNoBlockTheSameFileAndFlatMemory) {
   ASSERT_TRUE(host.Load("qarn_zak_fakt_zbiorcza.dll")) << host.LoadError();
   sample::ScriptHost(document);
   sim::Host().SetFileDirectory(directory);
-  // A call log kept for ten thousand runs would be the test's own growth, not the plug-in's.
-  sim::Host().RecordCalls(false);
   char name[kPluginNameSize] = {};
   ASSERT_EQ(host.Attach(&host, name), 0);
 
-  DocumentActionHandler installed = TableActionHandler(sim::Host().Table(kTableDocument));
-  const auto run = [&] {
-    // One position: every run still takes and returns a host block per line, at a fifth of
-    // the whole sample's cost.
-    int32_t count = 1;
-    int32_t source = 0;
-    return installed(kActionCollectiveInvoice, 0, reinterpret_cast<uintptr_t>(&count), 0, 0, 0,
-                     reinterpret_cast<uintptr_t>(&source), 0, 0, 0, 0);
-  };
+  soak::Run([] { return static_cast<long long>(PrivateBytes()); });
 
-  ASSERT_EQ(run(), 0);
-  const std::string first = sim::Host().FileBytes(kInvoiceFileName);
-  ASSERT_NE(first.find("[Poz01]"), std::string::npos) << first;
-  ASSERT_EQ(first.find("[Poz02]"), std::string::npos) << first;
-  ASSERT_EQ(sim::Host().OutstandingBlocks(), 0);
-
-  SIZE_T settled = 0;
-  for (int i = 2; i <= kRuns; ++i) {
-    ASSERT_EQ(run(), 0) << "run " << i;
-    ASSERT_EQ(sim::Host().OutstandingBlocks(), 0) << "run " << i;
-    ASSERT_EQ(sim::Host().FileBytes(kInvoiceFileName), first) << "run " << i;
-    if (i == kSettledAfter) settled = PrivateBytes();
-  }
-  const SIZE_T end = PrivateBytes();
-  ASSERT_GT(settled, 0u);
-  ASSERT_GT(end, 0u);
-  std::printf("private memory after %d runs: %lu bytes; after %d runs: %lu bytes\n", kSettledAfter,
-              static_cast<unsigned long>(settled), kRuns, static_cast<unsigned long>(end));
-  EXPECT_LE(end, settled + kAllowedGrowthBytes);
   EXPECT_TRUE(host.MessageBoxes().empty());
   EXPECT_EQ(host.Detach(), 0);
   DeleteFileA((directory + "\\" + kInvoiceFileName).c_str());
