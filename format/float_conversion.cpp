@@ -1,7 +1,6 @@
 // Floating conversions: e, E, f, F, g and G of any value, infinities and NaN among them. The
 // digits come from the digit-conversion routine; this file lays them out.
 #include <cmath>
-#include <cstring>
 
 #include "format/format_parts.h"
 
@@ -135,8 +134,8 @@ void FormatFloat(Output& out, const Directive& directive, double value) {
   const int64_t precision = directive.precision < 0 ? 6 : directive.precision;
   const bool fixed = conversion == 'f' || conversion == 'F';
 
-  // Room for every answer, and a short run's block read never leaves the buffer.
-  char digitBuffer[kDigitBufferSize + Output::kWordRun];
+  // Room for every answer.
+  char digitBuffer[kDigitBufferSize];
   DigitRecord record{};
   int64_t requested;
   if (fixed) {
@@ -155,23 +154,6 @@ void FormatFloat(Output& out, const Directive& directive, double value) {
     return;  // cannot happen for a finite value with this buffer
   }
   const char sign = record.sign == '-' ? '-' : directive.plus ? '+' : directive.space ? ' ' : '\0';
-
-  // Every amount of an invoice: fixed, nothing to pad, no zeros past the given digits, and
-  // both digit runs short: each copied as one block, the room for both blocks being there.
-  constexpr size_t kRun = Output::kWordRun;
-  if (fixed && directive.width == 0 && record.length - record.exponent == precision &&
-      static_cast<size_t>(record.exponent) <= kRun && static_cast<size_t>(precision) <= kRun &&
-      out.Room() >= 2 * kRun + 2) {
-    const size_t integerDigits = static_cast<size_t>(record.exponent);
-    char* next = out.next;
-    if (sign != '\0') *next++ = sign;
-    std::memcpy(next, record.digits, kRun);
-    next += integerDigits;
-    if (precision > 0 || directive.alternate) *next++ = '.';
-    std::memcpy(next, record.digits + integerDigits, kRun);
-    out.next = next + precision;
-    return;
-  }
   LayOutFloat(out, directive, record, precision, sign);
 }
 

@@ -74,7 +74,8 @@ void LayOutFloat(Output& out, const Directive& directive, const DigitRecord& rec
 
 // ---- the amounts' fixed notation (fixed_fast_path.cpp) ----------------------------------------
 
-// %.Nf (N one digit) without flags or width.
+// %.Nf and %.NF (N one digit) without flags or width, as every amount of an invoice is
+// written: the one fast route for the fixed notation; everything else is FormatFloat's.
 void FormatPlainFixed(Output& out, int precision, char conversion, double value);
 
 }  // namespace formatter
