@@ -271,8 +271,9 @@ __attribute__((noinline)) bool ConvertThroughToChars(double value, bool scientif
 inline __attribute__((always_inline)) bool AnswerFixedInIntegers(double value, int32_t decimals,
                                                                  DigitRecord* record, char* buffer,
                                                                  int32_t size) {
-  if (!ConvertFixedInteger(Decompose(value), decimals, record, buffer, size)) return false;
-  record->sign = std::signbit(value) ? '-' : ' ';
+  const Binary binary = Decompose(value);
+  if (!ConvertFixedInteger(binary, decimals, record, buffer, size)) return false;
+  record->sign = binary.negative ? '-' : ' ';
   record->digits = buffer;
   return true;
 }

@@ -66,16 +66,10 @@ void FormatString(Output& out, const Directive& directive, const char* text);
 
 // ---- floating values (float_conversion.cpp) ---------------------------------------------------
 
-// Any e, f or g conversion of any value.
+// Any e, f or g conversion of any value but the amounts' (fixed_fast_path.h).
 void FormatFloat(Output& out, const Directive& directive, double value);
 // Pads and lays out the digits of a finite value in any style, with `sign` ('\0' for none).
 void LayOutFloat(Output& out, const Directive& directive, const DigitRecord& record,
                  int64_t precision, char sign);
-
-// ---- the amounts' fixed notation (fixed_fast_path.cpp) ----------------------------------------
-
-// %.Nf and %.NF (N one digit) without flags or width, as every amount of an invoice is
-// written: the one fast route for the fixed notation; everything else is FormatFloat's.
-void FormatPlainFixed(Output& out, int precision, char conversion, double value);
 
 }  // namespace formatter

@@ -73,8 +73,7 @@ void ReadDirective(const char*& p, Directive& directive, va_list& args) {
     ++p;
     if (*p == '*') {
       ++p;
-      const int precision = va_arg(args, int);
-      directive.precision = precision < 0 ? -1 : precision;  // negative: as if none were given
+      directive.precision = PrecisionArgument(args);
     } else {
       directive.precision = ReadNumber(p);
     }
@@ -176,16 +175,15 @@ bool FormatConversion(Output& out, const Directive& directive, va_list& args) {
 
 }  // namespace
 
-void FormatDirective(Output& out, const char* percent, const char*& p, va_list& args) {
+const char* FormatDirective(Output& out, const char* percent, va_list& args) {
+  const char* p = percent + 1;
   Directive directive;
   ReadDirective(p, directive, args);
-  if (FormatConversion(out, directive, args)) {
-    ++p;
-  } else {
-    // Unknown: copied as written, up to and including the letter (if any).
-    if (*p != '\0') ++p;
-    out.Write(percent, static_cast<size_t>(p - percent));
-  }
+  if (FormatConversion(out, directive, args)) return p + 1;
+  // Unknown: copied as written, up to and including the letter (if any).
+  if (*p != '\0') ++p;
+  out.Write(percent, static_cast<size_t>(p - percent));
+  return p;
 }
 
 }  // namespace formatter

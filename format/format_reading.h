@@ -11,13 +11,19 @@
 
 namespace formatter {
 
+// A precision given through '*': the next int argument; a negative one counts as none given.
+inline int PrecisionArgument(va_list& args) {
+  const int precision = va_arg(args, int);
+  return precision < 0 ? -1 : precision;
+}
+
 // Reads flags, width, precision and length after a '%'; `p` ends on the conversion letter.
 void ReadDirective(const char*& p, Directive& directive, va_list& args);
 
-// Reads the directive whose '%' is at `percent` in full, `p` just past that '%', and formats
-// it; a conversion this formatter does not know is copied as written, up to and including its
-// letter (if any), and takes no argument of its own. `p` ends past the directive.
-void FormatDirective(Output& out, const char* percent, const char*& p, va_list& args);
+// Reads the directive whose '%' is at `percent` in full and formats it; a conversion this
+// formatter does not know is copied as written, up to and including its letter (if any), and
+// takes no argument of its own. Returns where the format goes on past the directive.
+const char* FormatDirective(Output& out, const char* percent, va_list& args);
 
 // Where the first '%' of a word is (its bytes in memory order), or 8 when it has none. A byte
 // of `match` is zero where the word has '%'; the lowest flagged byte is the first such one (a
@@ -31,21 +37,16 @@ inline size_t FirstPercent(uint64_t word) {
   return flagged != 0 ? static_cast<size_t>(__builtin_ctzll(flagged)) / 8 : 8;
 }
 
-// Copies the format's text from `p` up to the next '%' (or `end`) and returns where it stopped.
-// A line's closing line feed first; then eight bytes at a time while the format and the output
-// both have eight to spare: each word is stored whole, and the output moves on only past its
-// literal part; a shorter rest byte by byte.
+// Copies the format's text from `p` up to the next '%' (or `end`) and returns where it stopped:
+// eight bytes at a time while the format and the output both have eight to spare (each word is
+// stored whole, and the output moves on only past its literal part), a shorter rest byte by
+// byte.
 inline const char* CopyLiteral(Output& out, const char* p, const char* end) {
   constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
   constexpr size_t kWord = 8;
   // Locals, not `out.next`: a store of a char could otherwise alias the pointer itself.
   char* next = out.next;
   char* const last = out.end;
-  if (end - p == 1 && *p != '%' && next != last) {
-    *next = *p;  // a line's closing line feed
-    out.next = next + 1;
-    return end;
-  }
   if (kLittleEndian) {
     while (static_cast<size_t>(end - p) >= kWord && static_cast<size_t>(last - next) >= kWord) {
       uint64_t word;
