@@ -176,11 +176,10 @@ bool ConvertFixedInteger(const Binary& binary, int32_t decimals, DigitRecord* re
   } else if (shift <= -(kScaledBits + 1)) {
     rounded = 0;  // below 2^63 x 2^-64: less than a half
   } else {
+    // Half of the last kept unit added before the cut, so that an exact half goes away from
+    // zero; scaled is below 2^63 and the half at most 2^62, so the sum cannot wrap.
     const int drop = -shift;
-    rounded = scaled >> drop;
-    const uint64_t rest = scaled & ((uint64_t{1} << drop) - 1);
-    const uint64_t half = uint64_t{1} << (drop - 1);
-    if (rest >= half) ++rounded;  // an exact half goes away from zero
+    rounded = (scaled + (uint64_t{1} << (drop - 1))) >> drop;
   }
 
   // At least one digit before the point.

@@ -55,20 +55,11 @@ inline __attribute__((always_inline)) const char* FormatCommonDirective(Output& 
   return nullptr;
 }
 
-// Literal text after a directive that is more than a line's closing line feed: none of the
-// plug-in's lines has any. Apart, so that the walk does not keep the word search's constants
-// at hand for every line.
-__attribute__((noinline)) const char* CopyLiteralAfterDirective(Output& out, const char* p,
-                                                                const char* end) {
-  return CopyLiteral(out, p, end);
-}
-
 }  // namespace
 
 }  // namespace formatter
 
 using formatter::CopyLiteral;
-using formatter::CopyLiteralAfterDirective;
 using formatter::FormatCommonDirective;
 using formatter::FormatDirective;
 using formatter::Output;
@@ -79,16 +70,16 @@ size_t FormatText(char* buffer, size_t size, const char* format, va_list args) {
   if (format == nullptr) format = "";
   va_list values;
   va_copy(values, args);
-  const char* const end = format + std::strlen(format);
-  const char* p = CopyLiteral(out, format, end);
-  while (p != end && !out.Full()) {
-    const char* const common = FormatCommonDirective(out, p + 1, values);
-    p = common != nullptr ? common : FormatDirective(out, p, values);
-    if (end - p == 1 && *p != '%' && !out.Full()) {
-      *out.next++ = *p;  // a line's closing line feed
+  const char* p = format;
+  for (;;) {
+    const char* const percent = CopyLiteral(out, p);
+    if (percent == nullptr || out.Full()) break;
+    const char* const common = FormatCommonDirective(out, percent + 1, values);
+    p = common != nullptr ? common : FormatDirective(out, percent, values);
+    if (p[0] == '\n' && p[1] == '\0' && !out.Full()) {
+      *out.next++ = '\n';  // a line's closing line feed
       break;
     }
-    p = CopyLiteralAfterDirective(out, p, end);
   }
   va_end(values);
   *out.next = '\0';
