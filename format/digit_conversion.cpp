@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "format/digit_conversion_paths.h"
+
 // On i386 the frame patches the routine's first five bytes at load, so the entry must begin
 // with the hot-patch prologue 8B FF 55 8B EC, and every caller must go through that entry: the
 // compiler may neither inline it, nor clone it, nor call a specialised copy.
@@ -156,10 +158,8 @@ void WriteDecimal(uint64_t n, char* digits, int32_t length) {
   if (end != digits) *--end = static_cast<char>('0' + small);
 }
 
-// Fixed notation with `decimals` decimals when |value| x 10^decimals rounds to an integer
-// that 64 bits hold, which covers every amount and quantity the plug-in writes. False when
-// the value is out of that range (the general path answers then). The room asked of the
-// buffer is what the general path asks: sign, digits, point and terminator.
+// The fixed notation in integer arithmetic (ConvertFixedInIntegers) from the value's bits. The
+// room asked of the buffer is what the general path asks: sign, digits, point and terminator.
 bool ConvertFixedInteger(const Binary& binary, int32_t decimals, DigitRecord* record, char* buffer,
                          int32_t size) {
   if (decimals > kMaxPowerOfFive) return false;
@@ -176,11 +176,10 @@ bool ConvertFixedInteger(const Binary& binary, int32_t decimals, DigitRecord* re
   } else if (shift <= -(kScaledBits + 1)) {
     rounded = 0;  // below 2^63 x 2^-64: less than a half
   } else {
+    // Half of the last kept unit added before the cut, so that an exact half goes away from
+    // zero; scaled is below 2^63 and the half at most 2^62, so the sum cannot wrap.
     const int drop = -shift;
-    rounded = scaled >> drop;
-    const uint64_t rest = scaled & ((uint64_t{1} << drop) - 1);
-    const uint64_t half = uint64_t{1} << (drop - 1);
-    if (rest >= half) ++rounded;  // an exact half goes away from zero
+    rounded = (scaled + (uint64_t{1} << (drop - 1))) >> drop;
   }
 
   // At least one digit before the point.
@@ -267,8 +266,27 @@ __attribute__((noinline)) bool ConvertThroughToChars(double value, bool scientif
   return true;
 }
 
-// Everything but the fixed notation that integer arithmetic answers: apart, so that the
-// routine's own entry stays small for the amounts.
+// The whole answer of the fixed notation in integer arithmetic, inside the routine's entry.
+inline __attribute__((always_inline)) bool AnswerFixedInIntegers(double value, int32_t decimals,
+                                                                 DigitRecord* record, char* buffer,
+                                                                 int32_t size) {
+  const Binary binary = Decompose(value);
+  if (!ConvertFixedInteger(binary, decimals, record, buffer, size)) return false;
+  record->sign = binary.negative ? '-' : ' ';
+  record->digits = buffer;
+  return true;
+}
+
+}  // namespace
+
+namespace digit_conversion {
+
+bool ConvertFixedInIntegers(double value, int32_t decimals, DigitRecord* record, char* buffer,
+                            int32_t size) {
+  return AnswerFixedInIntegers(value, decimals, record, buffer, size);
+}
+
+// Apart, so that the routine's own entry stays small for the amounts.
 __attribute__((noinline)) int ConvertGeneral(double value, int32_t ndigits, DigitRecord* record,
                                              char* buffer, int32_t size) {
   const char mode = record->mode;
@@ -286,7 +304,7 @@ __attribute__((noinline)) int ConvertGeneral(double value, int32_t ndigits, Digi
   return 0;
 }
 
-}  // namespace
+}  // namespace digit_conversion
 
 extern "C" QARN_HOT_PATCHABLE QARN_REAL_ENTRY int HOST_CDECL
 ConvertDigits(double value, int32_t ndigits, DigitRecord* record, char* buffer, int32_t size) {
@@ -295,10 +313,8 @@ ConvertDigits(double value, int32_t ndigits, DigitRecord* record, char* buffer, 
   }
   // Fixed notation in integer arithmetic where the scaled value fits (every amount).
   if (record->mode == 'f' && ndigits >= 0 &&
-      ConvertFixedInteger(Decompose(value), ndigits, record, buffer, size)) {
-    record->sign = std::signbit(value) ? '-' : ' ';
-    record->digits = buffer;
+      AnswerFixedInIntegers(value, ndigits, record, buffer, size)) {
     return 0;
   }
-  return ConvertGeneral(value, ndigits, record, buffer, size);
+  return digit_conversion::ConvertGeneral(value, ndigits, record, buffer, size);
 }

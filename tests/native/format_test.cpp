@@ -548,6 +548,20 @@ TEST(FormatText, UnknownConversionsAreCopiedAndTakeNoArgument) {
   EXPECT_EQ(Ours("%ls|%%"), "%ls|%");
 }
 
+// A directive that the format's end cuts short is copied as written (a '*' in it still takes
+// its int), and nothing past the format's terminator is read: each format stands in a block of
+// exactly its size, where AddressSanitizer stops a read one byte past it.
+TEST(FormatText, DirectiveCutShortByTheFormatsEndIsCopiedAsWritten) {
+  const char* const formats[] = {"%", "a%.", "%.5", "x%.2", "%.2l", "%-", "%5", "%.*", "%5.*"};
+  for (const char* format : formats) {
+    SCOPED_TRACE(format);
+    const size_t size = std::strlen(format) + 1;
+    std::unique_ptr<char[]> exact(new char[size]);
+    std::memcpy(exact.get(), format, size);
+    EXPECT_EQ(Ours(exact.get(), 7), format);
+  }
+}
+
 // ---- the buffer's end --------------------------------------------------------------------------
 
 struct CutCase {
