@@ -39,7 +39,7 @@ uintptr_t HostModel::DelayLoadHook(unsigned notification, const char* library,
 }
 
 int HostModel::Unused38417() {
-  detail::CallInProgress call(state_->log, kOrdUnused38417);
+  detail::CallInProgress call(state_->log, kOrdHostUnused38417);
   return call.Answer(0);
 }
 

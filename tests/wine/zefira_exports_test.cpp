@@ -130,7 +130,7 @@ std::vector<EntryCase> EntryCases() {
          EXPECT_EQ(std::string(s.converted), sim::Utf8ToWindows1250("ąłŚ a"));
          EXPECT_EQ(c.texts, (T{sim::Utf8ToMazovia("ąłŚ a")}));
        }},
-      {38417, kOrdUnused38417, 0, false, [](Scratch&) { return V{}; },
+      {38417, kOrdHostUnused38417, 0, false, [](Scratch&) { return V{}; },
        [](Scratch&, const sim::Call&, uint32_t eax, double) { EXPECT_EQ(eax, 0u); }},
       {21285, kOrdHostCalloc, 0, false,
        [](Scratch&) {
