@@ -7,10 +7,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include "bench/host_entry_clock.h"
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "mismatch/mismatch_list.h"
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
 #include "tools/sample/sample_document.h"
 
@@ -61,7 +62,8 @@ void ResolvePrices(const sample::Document& document, const std::vector<unsigned 
   }
   const uint16_t vatCode = ReadAt<uint16_t>(bytes, doc::kVatCode);
   values->net = unitValue;
-  values->gross = sim::Host().RoundToInt(sim::Host().GrossPrice(2, vatCode, unitValue, 100));
+  values->gross =
+      sim::Host().HostRoundToInt(sim::Host().HostGrossPrice(2, vatCode, unitValue, 100));
 }
 
 }  // namespace
@@ -86,6 +88,7 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
   if (!sample::LoadDocument(QARN_SAMPLES_DIR "/dokument_zbiorczy.txt", &document, &error)) {
     Fail(error);
   }
+  TimeHostEntries();
   sim::HostModel& host = sim::Host();
   host.Reset();
   g_hookedTable = nullptr;
@@ -109,7 +112,7 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
     values.classification = sim::MazoviaToWindows1250(
         RecordText(record, doc::kClassification, doc::kClassificationEnd));
     const char* vat =
-        host.VatText(0, 0, reinterpret_cast<const uint16_t*>(bytes + doc::kVatCode), 'S');
+        host.HostVatText(0, 0, reinterpret_cast<const uint16_t*>(bytes + doc::kVatCode), 'S');
     values.vat = sim::MazoviaToWindows1250(vat != nullptr ? vat : "");
     values.quantity = ReadAt<int32_t>(bytes, doc::kQuantity);
     values.discount = ReadAt<double>(bytes, doc::kDiscount);

@@ -5,6 +5,8 @@
 //   host/host_entry_checks.cpp      the checks of the bytes column against the signatures
 //   frame/win32/host_entry_table.S  slot, call thunk, lazy entry, initializer and row of each
 //   frame/fallback_rule.cpp         the check of the stub column against the fallback rule
+//   sim/host_model.h                the simulated host's entry methods
+//   sim/native_entries.cpp          the native entries that forward to it (and the ZEFIRA double's)
 //
 //   HOST_ENTRY(ordinal, name, kind, convention, bytes, stub, result, (parameters), (arguments))
 //   HOST_ENTRY_VARIADIC(..., last)   the same for an entry whose parameters end in "..." after

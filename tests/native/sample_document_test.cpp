@@ -16,12 +16,12 @@
 
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
-#include "mismatch/mismatch_list.h"
 #include "host/host_types.h"
+#include "mismatch/mismatch_list.h"
 #include "sim/host_model.h"
-#include "tests/common/sample_invoice.h"
 #include "tests/common/document_fixture.h"
 #include "tests/common/qarn_host_scenarios.h"
+#include "tests/common/sample_invoice.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(SampleDocument, WarehouseSearchFindsRecordsByContext) {
   } cases[] = {{1, 501, 1}, {2, 501, 0}, {2, 777, 1}};
   for (const Case& c : cases) {
     sim::Host().SetContext(c.warehouse, c.article);
-    EXPECT_EQ(sim::Host().FindRecord(-1, 0), c.expected) << c.warehouse << "/" << c.article;
+    EXPECT_EQ(sim::Host().HostFindRecord(-1, 0), c.expected) << c.warehouse << "/" << c.article;
   }
 }
 
