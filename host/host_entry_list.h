@@ -7,6 +7,8 @@
 //   frame/fallback_rule.cpp         the check of the stub column against the fallback rule
 //   sim/host_model.h                the simulated host's entry methods
 //   sim/native_entries.cpp          the native entries that forward to it (and the ZEFIRA double's)
+//   tools/zefira-def                the ZEFIRA double's .def and the plug-in's import of 30005
+// Adding an entry is one line here (and its model method's body in sim/).
 //
 //   HOST_ENTRY(ordinal, name, kind, convention, bytes, stub, result, (parameters), (arguments))
 //   HOST_ENTRY_VARIADIC(..., last)   the same for an entry whose parameters end in "..." after
