@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "bench/host_entry_clock.h"
 #include "export/document_hook.h"
 #include "export/invoice_writer.h"
 #include "export/line_text.h"
@@ -56,6 +57,7 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
   if (!sample::LoadDocument(QARN_SAMPLES_DIR "/dokument_zbiorczy.txt", &document, &error)) {
     Fail(error);
   }
+  TimeHostEntries();
   sim::HostModel& host = sim::Host();
   host.Reset();
   ResetPluginState();
@@ -77,7 +79,7 @@ BenchDocument PrepareSampleHost(const std::string& directory) {
     values.classification = sim::MazoviaToWindows1250(
         RecordText(record, doc::kClassification, doc::kClassificationEnd));
     const char* vat =
-        host.VatText(0, 0, reinterpret_cast<const uint16_t*>(bytes + doc::kVatCode), 'S');
+        host.HostVatText(0, 0, reinterpret_cast<const uint16_t*>(bytes + doc::kVatCode), 'S');
     values.vat = sim::MazoviaToWindows1250(vat != nullptr ? vat : "");
     values.quantity = ReadAt<int32_t>(bytes, doc::kQuantity);
     values.discount = ReadAt<double>(bytes, doc::kDiscount);

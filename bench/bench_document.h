@@ -33,8 +33,9 @@ struct BenchDocument {
   std::vector<size_t> positionRecords;  // the record index of each position of a pass
 };
 
-// Loads the sample, scripts sim::Host() with it (call log off, files into `directory`) and
-// resolves its positions. Aborts with a message when the sample cannot be read.
+// Loads the sample, scripts sim::Host() with it (call log off, files into `directory`, every
+// host entry timed: bench/host_entry_clock.h) and resolves its positions. Aborts with a message
+// when the sample cannot be read.
 BenchDocument PrepareSampleHost(const std::string& directory);
 
 // The number of records the host hands over so that they make `positions` positions.

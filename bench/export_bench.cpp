@@ -19,6 +19,7 @@
 #include "format/format.h"
 #include "host/host_entries.h"
 #include "sim/host_model.h"
+#include "sim/native_entries.h"
 
 namespace {
 
@@ -44,8 +45,9 @@ double TicksPerNanosecond() {
   return rate;
 }
 
+// A host entry that does nothing, around the same hooks as every native entry.
 __attribute__((noinline)) void EmptyHostEntry() {
-  bench::HostEntryScope scope;
+  const sim::InsideHostEntry inside;
   benchmark::ClobberMemory();
 }
 
@@ -54,6 +56,7 @@ __attribute__((noinline)) void EmptyHostEntry() {
 // host entries takes in all, less what they measure inside.
 double ScopeTicksOutside() {
   static const double ticks = [] {
+    Document();  // the benchmark host, its entries timed
     constexpr int kCalls = 200000;
     bench::ResetHostEntryTotals();
     const uint64_t start = bench::ClockTicks();

@@ -1,7 +1,8 @@
-// The benchmark host's clock: every host entry the plug-in calls is timed by the host itself,
-// so that an export's wall time splits into the host's share and the plug-in's own. Under
-// callgrind the same scope switches instruction collection off while the host works, so that
-// what callgrind counts is the plug-in's own code only.
+// The benchmark host's clock: every host entry the plug-in calls is timed by the host itself
+// (through the hooks of the native entries, sim/native_entries.h), so that an export's wall time
+// splits into the host's share and the plug-in's own. Under callgrind the same hooks switch
+// instruction collection off while the host works, so that what callgrind counts is the
+// plug-in's own code only.
 #pragma once
 
 #include <valgrind/callgrind.h>
@@ -24,31 +25,12 @@ struct HostEntryTotals {
 HostEntryTotals& HostEntryTotalsNow();
 inline void ResetHostEntryTotals() { HostEntryTotalsNow() = HostEntryTotals{}; }
 
+// From here on every native host entry counts into the totals (and switches collection off
+// inside a CountedRegion). Set once by the benchmark host (PrepareSampleHost).
+void TimeHostEntries();
+
 // Whether a CountedRegion is open: only there do host entries switch collection off (and on).
 extern bool g_countingOwnWork;
-
-// Open around one host entry's work. Not reentrant, and need not be: no host entry calls
-// another one.
-class HostEntryScope {
- public:
-  HostEntryScope() : toggled_(g_countingOwnWork) {
-    if (toggled_) CALLGRIND_TOGGLE_COLLECT;
-    start_ = ClockTicks();
-  }
-  ~HostEntryScope() {
-    const uint64_t stop = ClockTicks();
-    HostEntryTotals& totals = HostEntryTotalsNow();
-    ++totals.calls;
-    totals.ticks += stop - start_;
-    if (toggled_) CALLGRIND_TOGGLE_COLLECT;
-  }
-  HostEntryScope(const HostEntryScope&) = delete;
-  HostEntryScope& operator=(const HostEntryScope&) = delete;
-
- private:
-  bool toggled_;
-  uint64_t start_;
-};
 
 // Collection on for the plug-in's (or a reference writer's) own work: switched on by the
 // caller, off inside every host entry. A no-op outside valgrind.

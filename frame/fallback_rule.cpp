@@ -1,5 +1,7 @@
 #include "frame/fallback_rule.h"
 
+#include "host/host_entries.h"
+
 namespace {
 
 constexpr unsigned kCallerRemovesMark = 99;  // last two digits of a caller-cleans entry
@@ -8,9 +10,8 @@ constexpr unsigned kLargestStubBytes = (kFallbackStubCount - 1) * kArgumentWordS
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-int FallbackStubForOrdinal(unsigned ordinal) {
+// The rule's two steps, constexpr so that the list of host entries is checked against them below.
+constexpr int StubForOrdinal(unsigned ordinal) {
   const unsigned lastTwoDigits = ordinal % 100;
   if (lastTwoDigits == kCallerRemovesMark) return 0;
   if (lastTwoDigits % kArgumentWordSize != 0 || lastTwoDigits > kLargestStubBytes) {
@@ -18,6 +19,28 @@ int FallbackStubForOrdinal(unsigned ordinal) {
   }
   return static_cast<int>(lastTwoDigits / kArgumentWordSize);
 }
+
+// The stub placed for an entry the rule gives `ruleStub`, which removes `entryRemovesBytes`.
+constexpr int PlacedStub(int ruleStub, unsigned entryRemovesBytes) {
+  if (ruleStub == kNoFallback) return kNoFallback;
+  if (entryRemovesBytes % kArgumentWordSize != 0 || entryRemovesBytes > kLargestStubBytes) {
+    return kNoFallback;
+  }
+  return static_cast<int>(entryRemovesBytes / kArgumentWordSize);
+}
+
+// The list's stub column says what the rule gives each host entry by its ordinal and the bytes
+// it removes.
+enum class ListedStub { STUB, NO_STUB };
+#define HOST_ENTRY(ordinal, name, kind, convention, bytes, stub, ...)          \
+  static_assert((PlacedStub(StubForOrdinal(ordinal), bytes) != kNoFallback) == \
+                    (ListedStub::stub == ListedStub::STUB),                    \
+                #name ": the list's stub column is not what the fallback rule gives it");
+#include "host/host_entry_list.h"
+
+}  // namespace
+
+int FallbackStubForOrdinal(unsigned ordinal) { return StubForOrdinal(ordinal); }
 
 int FallbackStubForName(const char* name) {
   const char* lastAt = nullptr;
@@ -42,9 +65,5 @@ int FallbackStubNumber(uintptr_t entry) {
 }
 
 int PlacedFallbackStub(uintptr_t entry, unsigned entryRemovesBytes) {
-  if (FallbackStubNumber(entry) == kNoFallback) return kNoFallback;
-  if (entryRemovesBytes % kArgumentWordSize != 0 || entryRemovesBytes > kLargestStubBytes) {
-    return kNoFallback;
-  }
-  return static_cast<int>(entryRemovesBytes / kArgumentWordSize);
+  return PlacedStub(FallbackStubNumber(entry), entryRemovesBytes);
 }

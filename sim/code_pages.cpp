@@ -199,7 +199,7 @@ bool Utf8ToMazoviaChecked(const std::string& utf8, std::string* mazovia, std::st
   return true;
 }
 
-int HostModel::ConvertText(char* destination, const char* source, int from, int to) {
+int HostModel::HostConvertText(char* destination, const char* source, int from, int to) {
   const std::string text = detail::TextOrEmpty(source);
   detail::CallInProgress call(state_->log, kOrdHostConvertText);
   call.Address(destination).Address(source).Int(from).Int(to).Text(text);

@@ -98,7 +98,7 @@ std::string HostModel::FileText(const std::string& name) const {
   return detail::Files::Read(state_->files.PathOf(name), "rt");
 }
 
-HostFile HostModel::FileOpen(const char* name, const char* mode, int a, int b, int c) {
+HostFile HostModel::HostFileOpen(const char* name, const char* mode, int a, int b, int c) {
   detail::Files& f = state_->files;
   detail::CallInProgress call(state_->log, kOrdHostFileOpen);
   call.TextArgument(name).TextArgument(mode).Int(a).Int(b).Int(c);
@@ -110,7 +110,7 @@ HostFile HostModel::FileOpen(const char* name, const char* mode, int a, int b, i
   return call.AnswerAddress(static_cast<HostFile>(stream));
 }
 
-int HostModel::FileClose(HostFile file) {
+int HostModel::HostFileClose(HostFile file) {
   detail::Files& f = state_->files;
   detail::CallInProgress call(state_->log, kOrdHostFileClose);
   call.Address(file);
@@ -121,7 +121,7 @@ int HostModel::FileClose(HostFile file) {
   return call.Answer(f.failClose ? EOF : closed);
 }
 
-int HostModel::FilePrintf(HostFile file, const char* format, va_list values) {
+int HostModel::HostFilePrintf(HostFile file, const char* format, va_list values) {
   detail::Files& f = state_->files;
   detail::CallInProgress call(state_->log, kOrdHostFilePrintf);
   call.Address(file).TextArgument(format);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_entries.h"
 #include "host/host_types.h"
 
 #if defined(_WIN32) && defined(HOSTSIM_BUILD)
@@ -215,37 +216,25 @@ class HOSTSIM_API HostModel {
   void ClearCalls();
 
   // ---- the entries (called by the native entry functions and by the ZEFIRA double) ---------
-  int Message(const char* title, const char* text, int flags);
-  int MessageF(const char* title, const char* format, int flags, va_list values);
-  int ConvertText(char* destination, const char* source, int from, int to);
-  void* Calloc(uint32_t count, uint32_t size);
-  void Free(void* block);
-  int Profile(int mode, const char* section, const char* key, const char* format, va_list arg);
-  int RoundToInt(double value);
-  HostTable TableByNumber(int table);
-  int ShowDialog(int dialog, void* value, int reserved, const char* text);
-  int ErrorMessage(const char* text);
-  int16_t* CurrentWord();
-  int32_t* CurrentLong();
-  int TodayText(char* buffer);
-  int QuietMode(int mode);
-  HostFile FileOpen(const char* name, const char* mode, int a, int b, int c);
-  int FileClose(HostFile file);
-  int ProgressOpen(int id);
-  int ProgressClose();
-  int ProgressStep(int done, int total);
-  int ProgressPoll();
-  int TablePrepare(HostTable table, int mode);
-  double GrossPrice(int kind, int vat, double net, int scale);
-  int FilePrintf(HostFile file, const char* format, va_list values);
-  int ReadRecord(int32_t source, int32_t index, uintptr_t arg6, int32_t zero, uintptr_t arg8);
-  const char* VatText(int a, int b, const uint16_t* code, int selector);
-  int FindRecord(int a, int b);
-  // Only the ZEFIRA double calls these: 30005, 30007 and the never-called 38417.
-  void SeTranslator(unsigned code, void* exceptionPointers);
-  uintptr_t DelayLoadHook(unsigned notification, const char* library, const char* serviceName,
-                          unsigned serviceOrdinal);
-  int Unused38417();
+  // One method for every entry of the list bound through a slot, named and typed as the entry;
+  // a variadic entry's further values come as a va_list.
+#define HOST_ENTRY(ordinal, name, kind, convention, bytes, stub, result, parameters, arguments) \
+  HOSTSIM_ENTRY_##kind(name, result, parameters)
+#define HOST_ENTRY_VARIADIC(ordinal, name, kind, convention, bytes, stub, result, parameters, \
+                            arguments, last)                                                  \
+  HOSTSIM_ENTRY_##kind(name, result, (HOST_ENTRY_UNPARENTHESIZED parameters, va_list values))
+#define HOSTSIM_ENTRY_SLOT(name, result, parameters) result name parameters;
+#define HOSTSIM_ENTRY_STATIC_IMPORT(name, result, parameters)
+#define HOSTSIM_ENTRY_LOOKED_UP(name, result, parameters)
+#include "host/host_entry_list.h"
+#undef HOSTSIM_ENTRY_SLOT
+#undef HOSTSIM_ENTRY_STATIC_IMPORT
+#undef HOSTSIM_ENTRY_LOOKED_UP
+  // The ZEFIRA double calls these with what it read from the platform's arguments: the
+  // translator (30005) and the delay-load hook (30007).
+  void HostSeTranslator(unsigned code, void* exceptionPointers);
+  uintptr_t HostDelayLoadHook(unsigned notification, const char* library, const char* serviceName,
+                              unsigned serviceOrdinal);
 
   // The handler the model puts in every table's slot: records a call with ordinal
   // kHandlerOrdinal and its eleven arguments, and answers HandlerResult().

@@ -17,14 +17,14 @@ void HostModel::SetDelayLoadAnswer(unsigned notification, uintptr_t answer,
   state_->loader.delayLoadAnswers[{notification, service}] = answer;
 }
 
-void HostModel::SeTranslator(unsigned code, void* exceptionPointers) {
+void HostModel::HostSeTranslator(unsigned code, void* exceptionPointers) {
   detail::CallInProgress call(state_->log, kOrdHostSeTranslator);
   call.Int(code).Address(exceptionPointers);
   call.AnswerNothing();
 }
 
-uintptr_t HostModel::DelayLoadHook(unsigned notification, const char* library,
-                                   const char* serviceName, unsigned serviceOrdinal) {
+uintptr_t HostModel::HostDelayLoadHook(unsigned notification, const char* library,
+                                       const char* serviceName, unsigned serviceOrdinal) {
   const detail::LoaderServices& l = state_->loader;
   const std::string service =
       serviceName != nullptr ? std::string(serviceName) : "#" + std::to_string(serviceOrdinal);
@@ -38,8 +38,8 @@ uintptr_t HostModel::DelayLoadHook(unsigned notification, const char* library,
   return answer;
 }
 
-int HostModel::Unused38417() {
-  detail::CallInProgress call(state_->log, kOrdUnused38417);
+int HostModel::HostUnused38417() {
+  detail::CallInProgress call(state_->log, kOrdHostUnused38417);
   return call.Answer(0);
 }
 

@@ -70,7 +70,7 @@ void HostModel::RecycleBlocks(bool on) { state_->memory.recycle = on; }
 void HostModel::FailCallocAt(int nth) { state_->memory.failCallocAt = nth; }
 int HostModel::OutstandingBlocks() const { return static_cast<int>(state_->memory.blocks.size()); }
 
-void* HostModel::Calloc(uint32_t count, uint32_t size) {
+void* HostModel::HostCalloc(uint32_t count, uint32_t size) {
   detail::MemoryBlocks& m = state_->memory;
   detail::CallInProgress call(state_->log, kOrdHostCalloc);
   call.Int(count).Int(size);
@@ -96,7 +96,7 @@ void* HostModel::Calloc(uint32_t count, uint32_t size) {
   return call.AnswerAddress(block);
 }
 
-void HostModel::Free(void* block) {
+void HostModel::HostFree(void* block) {
   detail::MemoryBlocks& m = state_->memory;
   detail::CallInProgress call(state_->log, kOrdHostFree);
   call.Address(block);

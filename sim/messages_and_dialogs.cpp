@@ -18,13 +18,13 @@ void HostModel::SetDialogResult(std::optional<int16_t> value) {
   state_->dialogs.dialogResult = value;
 }
 
-int HostModel::Message(const char* title, const char* text, int flags) {
+int HostModel::HostMessage(const char* title, const char* text, int flags) {
   detail::CallInProgress call(state_->log, kOrdHostMessage);
   call.TextArgument(title).TextArgument(text).Int(flags);
   return call.Answer(0);
 }
 
-int HostModel::MessageF(const char* title, const char* format, int flags, va_list values) {
+int HostModel::HostMessageF(const char* title, const char* format, int flags, va_list values) {
   detail::CallInProgress call(state_->log, kOrdHostMessageF);
   call.TextArgument(title).TextArgument(format).Int(flags);
   if (call.Watched()) {
@@ -33,13 +33,13 @@ int HostModel::MessageF(const char* title, const char* format, int flags, va_lis
   return call.Answer(0);
 }
 
-int HostModel::ErrorMessage(const char* text) {
+int HostModel::HostErrorMessage(const char* text) {
   detail::CallInProgress call(state_->log, kOrdHostErrorMessage);
   call.TextArgument(text);
   return call.Answer(0);
 }
 
-int HostModel::ShowDialog(int dialog, void* value, int reserved, const char* text) {
+int HostModel::HostShowDialog(int dialog, void* value, int reserved, const char* text) {
   int16_t seen = 0;
   if (value != nullptr) std::memcpy(&seen, value, sizeof seen);
   detail::CallInProgress call(state_->log, kOrdHostShowDialog);
@@ -51,24 +51,24 @@ int HostModel::ShowDialog(int dialog, void* value, int reserved, const char* tex
   return call.Answer(0);
 }
 
-int HostModel::ProgressOpen(int id) {
+int HostModel::HostProgressOpen(int id) {
   detail::CallInProgress call(state_->log, kOrdHostProgressOpen);
   call.Int(id);
   return call.Answer(0);
 }
 
-int HostModel::ProgressClose() {
+int HostModel::HostProgressClose() {
   detail::CallInProgress call(state_->log, kOrdHostProgressClose);
   return call.Answer(0);
 }
 
-int HostModel::ProgressStep(int done, int total) {
+int HostModel::HostProgressStep(int done, int total) {
   detail::CallInProgress call(state_->log, kOrdHostProgressStep);
   call.Int(done).Int(total);
   return call.Answer(0);
 }
 
-int HostModel::ProgressPoll() {
+int HostModel::HostProgressPoll() {
   detail::CallInProgress call(state_->log, kOrdHostProgressPoll);
   return call.Answer(0);
 }

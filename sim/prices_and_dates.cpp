@@ -42,7 +42,7 @@ void HostModel::SetTodayText(const std::string& bytes) {
   state_->prices.today = bytes;
 }
 
-int HostModel::TodayText(char* buffer) {
+int HostModel::HostTodayText(char* buffer) {
   detail::CallInProgress call(state_->log, kOrdHostTodayText);
   call.Address(buffer);
   if (buffer == nullptr) return call.Answer(0);
@@ -53,7 +53,7 @@ int HostModel::TodayText(char* buffer) {
   return call.Answer(0);
 }
 
-const char* HostModel::VatText(int a, int b, const uint16_t* code, int selector) {
+const char* HostModel::HostVatText(int a, int b, const uint16_t* code, int selector) {
   uint16_t value = 0;
   if (code != nullptr) std::memcpy(&value, code, sizeof value);
   detail::CallInProgress call(state_->log, kOrdHostVatText);
@@ -65,7 +65,7 @@ const char* HostModel::VatText(int a, int b, const uint16_t* code, int selector)
   return call.AnswerAddress(text);
 }
 
-double HostModel::GrossPrice(int kind, int vat, double net, int scale) {
+double HostModel::HostGrossPrice(int kind, int vat, double net, int scale) {
   detail::CallInProgress call(state_->log, kOrdHostGrossPrice);
   call.Int(kind).Int(vat).Int(scale).Double(net);
   auto it = state_->prices.vatRates.find(vat);
@@ -73,7 +73,7 @@ double HostModel::GrossPrice(int kind, int vat, double net, int scale) {
   return call.AnswerDouble(net * (100.0 + rate) / 100.0);
 }
 
-int HostModel::RoundToInt(double value) {
+int HostModel::HostRoundToInt(double value) {
   detail::CallInProgress call(state_->log, kOrdHostRoundToInt);
   call.Double(value);
   return call.Answer(static_cast<int>(std::lround(value)));  // half away from zero

@@ -33,8 +33,8 @@ void HostModel::SetProfileReadAnswer(std::optional<int> answer) {
   state_->settings.readAnswer = answer;
 }
 
-int HostModel::Profile(int mode, const char* section, const char* key, const char* format,
-                       va_list arg) {
+int HostModel::HostProfile(int mode, const char* section, const char* key, const char* format,
+                           va_list arg) {
   detail::Settings& s = state_->settings;
   detail::CallInProgress call(state_->log, kOrdHostProfile);
   call.Int(mode).Address(section).Address(key).Address(format);

@@ -185,20 +185,20 @@ int32_t HostModel::ContextLongAtSearch() const { return state_->tables.contextLo
 
 // ---- the entries -------------------------------------------------------------------------
 
-HostTable HostModel::TableByNumber(int table) {
+HostTable HostModel::HostTableByNumber(int table) {
   detail::CallInProgress call(state_->log, kOrdHostTableByNumber);
   call.Int(table);
   return call.AnswerAddress(Table(table));
 }
 
-int HostModel::TablePrepare(HostTable table, int mode) {
+int HostModel::HostTablePrepare(HostTable table, int mode) {
   detail::CallInProgress call(state_->log, kOrdHostTablePrepare);
   call.Address(table).Int(mode);
   return call.Answer(0);
 }
 
-int HostModel::ReadRecord(int32_t source, int32_t index, uintptr_t arg6, int32_t zero,
-                          uintptr_t arg8) {
+int HostModel::HostReadRecord(int32_t source, int32_t index, uintptr_t arg6, int32_t zero,
+                              uintptr_t arg8) {
   detail::Tables& t = state_->tables;
   detail::CallInProgress call(state_->log, kOrdHostReadRecord);
   call.Int(source).Int(index).Int(detail::WordValue(arg6)).Int(zero).Int(detail::WordValue(arg8));
@@ -214,23 +214,23 @@ int HostModel::ReadRecord(int32_t source, int32_t index, uintptr_t arg6, int32_t
   return call.Answer(t.failingReads.count(index) != 0 ? 0x10000 : 1);
 }
 
-int16_t* HostModel::CurrentWord() {
+int16_t* HostModel::HostCurrentWord() {
   detail::CallInProgress call(state_->log, kOrdHostCurrentWord);
   return call.AnswerAddress(&state_->tables.contextWord);
 }
 
-int32_t* HostModel::CurrentLong() {
+int32_t* HostModel::HostCurrentLong() {
   detail::CallInProgress call(state_->log, kOrdHostCurrentLong);
   return call.AnswerAddress(&state_->tables.contextLong);
 }
 
-int HostModel::QuietMode(int mode) {
+int HostModel::HostQuietMode(int mode) {
   detail::CallInProgress call(state_->log, kOrdHostQuietMode);
   call.Int(mode);
   return call.Answer(0);
 }
 
-int HostModel::FindRecord(int a, int b) {
+int HostModel::HostFindRecord(int a, int b) {
   detail::Tables& t = state_->tables;
   detail::CallInProgress call(state_->log, kOrdHostFindRecord);
   call.Int(a).Int(b);

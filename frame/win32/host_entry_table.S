@@ -5,17 +5,19 @@
 #   an initializer     binds the slot at load; eax = 0 when bound, -1 when left empty,
 # and a row of the table g_hostEntryRows (host_entry_table.h) that ties them together.
 #
-# The thunk is named as the C++ callers reference the entry: stdcall "_Name@N" (N = argument
-# bytes the entry removes, a double counting 8), cdecl "_Name".
+# The rows come from the list of host entries (host/host_entry_list.h), one for each entry bound
+# through a slot, in the list's order. The thunk is named as the C++ callers reference the
+# entry: stdcall "_Name@N" (N = argument bytes the entry removes, a double counting 8), cdecl
+# "_Name".
 
         .section .rdata,"dr"
         .balign 4
         .globl _g_hostEntryRows
 _g_hostEntryRows:
 
-# HOST_ENTRY ordinal, thunk, bytes: one row. `bytes` is what the entry removes on return
+# ENTRY_ROW ordinal, thunk, bytes: one row. `bytes` is what the entry removes on return
 # (0 when the caller removes the arguments).
-.macro HOST_ENTRY ordinal, thunk, bytes
+.macro ENTRY_ROW ordinal, thunk, bytes
         .data
         .balign 4
         .globl _g_hostSlot\ordinal
@@ -70,33 +72,22 @@ init\ordinal:
         .long \ordinal, _g_hostSlot\ordinal, lazy\ordinal, init\ordinal, \bytes
 .endm
 
-        HOST_ENTRY 52028, "_HostMessage@12", 12
-        HOST_ENTRY 52029, _HostMessageF, 0
-        HOST_ENTRY 52158, "_HostConvertText@16", 16
-        HOST_ENTRY 38417, _HostUnused38417, 0
-        HOST_ENTRY 21285, _HostCalloc, 0
-        HOST_ENTRY 21287, _HostFree, 0
-        HOST_ENTRY 52224, _HostProfile, 0
-        HOST_ENTRY 52178, "_HostRoundToInt@8", 8
-        HOST_ENTRY 52256, "_HostTableByNumber@4", 4
-        HOST_ENTRY 52023, _HostShowDialog, 0
-        HOST_ENTRY 52030, "_HostErrorMessage@4", 4
-        HOST_ENTRY 52265, "_HostCurrentWord@0", 0
-        HOST_ENTRY 52266, "_HostCurrentLong@0", 0
-        HOST_ENTRY 30204, "_HostTodayText@4", 4
-        HOST_ENTRY 52434, "_HostQuietMode@4", 4
-        HOST_ENTRY 52534, "_HostFileOpen@20", 20
-        HOST_ENTRY 52305, "_HostFileClose@4", 4
-        HOST_ENTRY 52228, "_HostProgressOpen@4", 4
-        HOST_ENTRY 52230, "_HostProgressClose@0", 0
-        HOST_ENTRY 52232, "_HostProgressStep@8", 8
-        HOST_ENTRY 52234, "_HostProgressPoll@0", 0
-        HOST_ENTRY 52465, "_HostTablePrepare@8", 8
-        HOST_ENTRY 52289, "_HostGrossPrice@20", 20
-        HOST_ENTRY 52541, _HostFilePrintf, 0
-        HOST_ENTRY 52286, "_HostReadRecord@20", 20
-        HOST_ENTRY 52451, "_HostVatText@16", 16
-        HOST_ENTRY 52412, "_HostFindRecord@8", 8
+# A row of the list: the thunk's name from the entry's name and convention.
+.macro LISTED_ENTRY ordinal, name, convention, bytes
+  .ifc \convention,ENTRY_REMOVES
+        ENTRY_ROW \ordinal, "_\name\()@\bytes", \bytes
+  .else
+        ENTRY_ROW \ordinal, _\name, \bytes
+  .endif
+.endm
+
+#define HOST_ENTRY(ordinal, name, kind, convention, bytes, ...) \
+  LISTED_ENTRY_##kind(ordinal, name, convention, bytes)
+#define LISTED_ENTRY_SLOT(ordinal, name, convention, bytes) \
+  LISTED_ENTRY ordinal, name, convention, bytes
+#define LISTED_ENTRY_STATIC_IMPORT(ordinal, name, convention, bytes)
+#define LISTED_ENTRY_LOOKED_UP(ordinal, name, convention, bytes)
+#include "host/host_entry_list.h"
 
         .section .rdata,"dr"
         .globl _g_hostEntryRowsEnd

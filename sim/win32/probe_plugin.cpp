@@ -7,7 +7,8 @@
 #include <cstring>
 
 extern "C" {
-// Bound by the loader from ZEFIRA.dll, ordinal 30005 (import library made from zefira.def).
+// Bound by the loader from ZEFIRA.dll, ordinal 30005 (the double's import library, from the .def
+// written from the list of host entries).
 void __cdecl HostSeTranslator(unsigned code, EXCEPTION_POINTERS* exceptionPointers);
 }
 

@@ -1,6 +1,7 @@
-// The three ZEFIRA ordinals that are not host entries of the plug-in's entry table: the
-// structured-exception translator (30005), the delay-load notification hook (30007) and the
-// entry the plug-in binds but never calls (38417). Each records its call in the model.
+// The two ZEFIRA ordinals that are not host entries of the plug-in's entry table (their kinds in
+// host/host_entry_list.h): the structured-exception translator (30005) and the delay-load
+// notification hook (30007). Each takes the platform's types, reads what the model records from
+// them and records its call in the model; sim/native_entries.cpp defines every other export.
 #include <windows.h>
 // delayimp.h needs the platform's types first.
 #include <delayimp.h>
@@ -10,7 +11,7 @@
 extern "C" {
 
 void __cdecl HostSeTranslator(unsigned code, EXCEPTION_POINTERS* exceptionPointers) {
-  sim::Host().SeTranslator(code, exceptionPointers);
+  sim::Host().HostSeTranslator(code, exceptionPointers);
 }
 
 FARPROC __stdcall HostDelayLoadHook(unsigned notification, PDelayLoadInfo info) {
@@ -24,9 +25,8 @@ FARPROC __stdcall HostDelayLoadHook(unsigned notification, PDelayLoadInfo info) 
       ordinal = info->dlp.dwOrdinal;
     }
   }
-  return reinterpret_cast<FARPROC>(sim::Host().DelayLoadHook(notification, library, name, ordinal));
+  return reinterpret_cast<FARPROC>(
+      sim::Host().HostDelayLoadHook(notification, library, name, ordinal));
 }
-
-int __stdcall HostUnused38417(void) { return sim::Host().Unused38417(); }
 
 }  // extern "C"

@@ -19,7 +19,7 @@ const OrdinalCase kOrdinalCases[] = {
     {"HostMessage ends in 28", kOrdHostMessage, 7},
     {"HostMessageF ends in 29", kOrdHostMessageF, kNoFallback},
     {"HostConvertText ends in 58, above 56", kOrdHostConvertText, kNoFallback},
-    {"unused 38417 ends in 17", kOrdUnused38417, kNoFallback},
+    {"unused 38417 ends in 17", kOrdHostUnused38417, kNoFallback},
     {"HostCalloc ends in 85", kOrdHostCalloc, kNoFallback},
     {"HostFree ends in 87", kOrdHostFree, kNoFallback},
     {"HostProfile ends in 24", kOrdHostProfile, 6},

@@ -96,7 +96,7 @@ TEST_F(SampleDocument, WarehouseSearchFindsRecordsByContext) {
   } cases[] = {{1, 501, 1}, {2, 501, 0}, {2, 777, 1}};
   for (const Case& c : cases) {
     sim::Host().SetContext(c.warehouse, c.article);
-    EXPECT_EQ(sim::Host().FindRecord(-1, 0), c.expected) << c.warehouse << "/" << c.article;
+    EXPECT_EQ(sim::Host().HostFindRecord(-1, 0), c.expected) << c.warehouse << "/" << c.article;
   }
 }
 

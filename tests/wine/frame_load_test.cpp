@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/wine/frame_test_support.h"
 #include "sim/win32/plugin_host.h"
+#include "tests/wine/frame_test_support.h"
 
 namespace {
 
@@ -70,14 +70,14 @@ TEST_F(FrameLoadTest, FullHostBindsEveryEntryInOrderWithoutABox) {
 }
 
 TEST_F(FrameLoadTest, EntryWithoutFallbackFailsTheLoadEvenOnIgnore) {
-  host_.HideHostOrdinal(kOrdUnused38417);
+  host_.HideHostOrdinal(kOrdHostUnused38417);
   host_.SetMessageBoxAnswers({kAnswerIgnore});
   EXPECT_FALSE(host_.Load(path_));
   ASSERT_EQ(host_.MessageBoxes().size(), 1u);
-  ExpectMissingEntryBox(0, kOrdUnused38417);
+  ExpectMissingEntryBox(0, kOrdHostUnused38417);
   // Binding stopped at 38417: nothing after it was looked up.
-  EXPECT_EQ(host_.HostOrdinalLookups(),
-            HookThen({kOrdHostMessage, kOrdHostMessageF, kOrdHostConvertText, kOrdUnused38417}));
+  EXPECT_EQ(host_.HostOrdinalLookups(), HookThen({kOrdHostMessage, kOrdHostMessageF,
+                                                  kOrdHostConvertText, kOrdHostUnused38417}));
 }
 
 TEST_F(FrameLoadTest, IgnoreGivesTheFallbackAndTheBoxLooksConversionUpOnce) {

@@ -26,7 +26,7 @@ inline std::string ProbePath() { return BesideTestProgram(QARN_PROBE_FILE); }
 // The host entries in binding order.
 inline const std::vector<unsigned>& BindingOrder() {
   static const std::vector<unsigned> order = {
-      kOrdHostMessage,       kOrdHostMessageF,     kOrdHostConvertText,   kOrdUnused38417,
+      kOrdHostMessage,       kOrdHostMessageF,     kOrdHostConvertText,   kOrdHostUnused38417,
       kOrdHostCalloc,        kOrdHostFree,         kOrdHostProfile,       kOrdHostRoundToInt,
       kOrdHostTableByNumber, kOrdHostShowDialog,   kOrdHostErrorMessage,  kOrdHostCurrentWord,
       kOrdHostCurrentLong,   kOrdHostTodayText,    kOrdHostQuietMode,     kOrdHostFileOpen,

@@ -130,7 +130,7 @@ std::vector<EntryCase> EntryCases() {
          EXPECT_EQ(std::string(s.converted), sim::Utf8ToWindows1250("ąłŚ a"));
          EXPECT_EQ(c.texts, (T{sim::Utf8ToMazovia("ąłŚ a")}));
        }},
-      {38417, kOrdUnused38417, 0, false, [](Scratch&) { return V{}; },
+      {38417, kOrdHostUnused38417, 0, false, [](Scratch&) { return V{}; },
        [](Scratch&, const sim::Call&, uint32_t eax, double) { EXPECT_EQ(eax, 0u); }},
       {21285, kOrdHostCalloc, 0, false,
        [](Scratch&) {
@@ -140,11 +140,11 @@ std::vector<EntryCase> EntryCases() {
          EXPECT_EQ(c.ints, (I{1, 205825}));
          ASSERT_NE(eax, 0u);
          EXPECT_EQ(sim::Host().OutstandingBlocks(), 1);
-         sim::Host().Free(reinterpret_cast<void*>(eax));
+         sim::Host().HostFree(reinterpret_cast<void*>(eax));
        }},
       {21287, kOrdHostFree, 0, false,
        [](Scratch& s) {
-         s.block = sim::Host().Calloc(1, 8);
+         s.block = sim::Host().HostCalloc(1, 8);
          return V{Word(s.block)};
        },
        [](Scratch&, const sim::Call&, uint32_t, double) {
@@ -211,7 +211,7 @@ std::vector<EntryCase> EntryCases() {
        }},
       {52305, kOrdHostFileClose, 4, false,
        [](Scratch& s) {
-         s.file = sim::Host().FileOpen("close.txt", "wt", 64, 0, -1);
+         s.file = sim::Host().HostFileOpen("close.txt", "wt", 64, 0, -1);
          return V{Word(s.file)};
        },
        [](Scratch& s, const sim::Call& c, uint32_t eax, double) {
@@ -252,12 +252,12 @@ std::vector<EntryCase> EntryCases() {
        }},
       {52541, kOrdHostFilePrintf, 0, false,
        [](Scratch& s) {
-         s.file = sim::Host().FileOpen("printf.txt", "wb", 64, 0, -1);
+         s.file = sim::Host().HostFileOpen("printf.txt", "wb", 64, 0, -1);
          return V{Word(s.file), Word("%s|%d"), Word("a"), 7};
        },
        [](Scratch& s, const sim::Call& c, uint32_t, double) {
          EXPECT_EQ(c.texts, (T{"%s|%d", "a|7"}));
-         sim::Host().FileClose(s.file);
+         sim::Host().HostFileClose(s.file);
          EXPECT_EQ(sim::Host().FileBytes("printf.txt"), "a|7");
        }},
       {52286, kOrdHostReadRecord, 20, false,

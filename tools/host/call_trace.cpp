@@ -30,7 +30,7 @@ constexpr EntryShape kEntries[] = {
     {kOrdHostMessage, "HostMessage", "TTX"},
     {kOrdHostMessageF, "HostMessageF", "TTXV"},
     {kOrdHostConvertText, "HostConvertText", "ATII"},
-    {kOrdUnused38417, "HostUnused38417", ""},
+    {kOrdHostUnused38417, "HostUnused38417", ""},
     {kOrdHostCalloc, "HostCalloc", "II"},
     {kOrdHostFree, "HostFree", "A"},
     {kOrdHostProfile, "HostProfile", "ITTT"},  // and the destination or value, by the mode
