@@ -4,8 +4,10 @@
 #
 # OUTPUT.debug gets the debug information and the COFF symbol table (objcopy --only-keep-debug);
 # OUTPUT gets the rest, without either, and a debug link (section .gnu_debuglink: the debug
-# file's name and CRC-32) by which gdb and the debuggers under Wine find the debug file beside
-# it. objcopy renews the header's checksum of both. It also writes a PE time stamp, the time
+# file's name and CRC-32) by which gdb finds the debug file beside it, also under Wine through
+# winedbg --gdb. (Wine 8's own winedbg reads neither the debug link of a PE module nor DWARF 5,
+# not even from the DLL as linked; tools/symbolize reads both.) objcopy renews the header's
+# checksum of both. It also writes a PE time stamp, the time
 # SOURCE_DATE_EPOCH gives: set here to the commit's time, so that both files depend on the
 # commit alone. Both are written with mode 0644 whatever the umask.
 

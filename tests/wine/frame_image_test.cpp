@@ -250,9 +250,9 @@ TEST_F(FrameImageTest, HeaderChecksumIsTheFilesChecksum) {
 }
 
 // The DLL as linked carries its debug information and COFF symbol table itself. The shipped DLL
-// carries neither, only a debug link to the file beside it that holds both, by which gdb and the
-// debuggers under Wine find them; the CRC-32 the link states is that file's, and the file's
-// symbols are the DLL's: the entry point's symbol lies at the header's entry point.
+// carries neither, only a debug link to the file beside it that holds both, by which gdb finds
+// them (also under Wine, through winedbg --gdb); the CRC-32 the link states is that file's, and
+// the file's symbols are the DLL's: the entry point's symbol lies at the header's entry point.
 TEST_F(FrameImageTest, DebugInformationIsInTheDllOrInTheFileItsDebugLinkNames) {
   const frame_test::PeSymbolFile dll(image_.Bytes());
   ASSERT_TRUE(dll.Valid());
