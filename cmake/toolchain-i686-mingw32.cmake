@@ -14,6 +14,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
 find_program(QARN_DLLTOOL ${QARN_TRIPLE}-dlltool REQUIRED)
 find_program(QARN_OBJDUMP ${QARN_TRIPLE}-objdump REQUIRED)
+find_program(QARN_OBJCOPY ${QARN_TRIPLE}-objcopy REQUIRED)
 
 # Double arithmetic in SSE2 registers, rounded to double at every step as on every other
 # platform. gcc's i686 default keeps x87 intermediates at 80 bits, which turns the invoice's

@@ -1,5 +1,5 @@
-// The plug-in DLL as a file: its exports, imports, trampoline section, delay-import directory
-// and checksum.
+// The plug-in DLL as a file: its exports, imports, trampoline section, delay-import directory,
+// checksum, and where its debug information is.
 #include <windows.h>
 // after windows.h
 #include <delayimp.h>
@@ -247,6 +247,37 @@ TEST_F(FrameImageTest, HeaderChecksumIsTheFilesChecksum) {
             nullptr);
   EXPECT_EQ(inHeader, image_.Optional().CheckSum);
   EXPECT_EQ(computed, image_.Optional().CheckSum);
+}
+
+// The DLL as linked carries its debug information and COFF symbol table itself. The shipped DLL
+// carries neither, only a debug link to the file beside it that holds both, by which gdb finds
+// them (also under Wine, through winedbg --gdb); the CRC-32 the link states is that file's, and
+// the file's symbols are the DLL's: the entry point's symbol lies at the header's entry point.
+TEST_F(FrameImageTest, DebugInformationIsInTheDllOrInTheFileItsDebugLinkNames) {
+  const frame_test::PeSymbolFile dll(image_.Bytes());
+  ASSERT_TRUE(dll.Valid());
+  frame_test::DebugLink link;
+  const bool linked = frame_test::ReadDebugLink(dll, &link);
+  if (!frame_test::ShippedPluginUnderTest()) {
+    EXPECT_FALSE(linked) << "a debug link to " << link.file;
+    EXPECT_TRUE(dll.HasDebugSections());
+    EXPECT_NE(dll.SymbolRva("_g_frame"), 0u);
+    return;
+  }
+  EXPECT_FALSE(dll.HasDebugSections());
+  EXPECT_EQ(dll.SymbolCount(), 0u);
+  ASSERT_TRUE(linked) << "no debug link in the shipped DLL";
+  EXPECT_EQ(link.file, "qarn_zak_fakt_zbiorcza.dll.debug");
+  const std::vector<char> debugBytes =
+      frame_test::FileBytes(frame_test::BesideTestProgram(link.file));
+  ASSERT_FALSE(debugBytes.empty()) << link.file << " beside the DLL";
+  EXPECT_EQ(frame_test::Crc32(debugBytes), link.crc);
+  const frame_test::PeSymbolFile debug(debugBytes);
+  ASSERT_TRUE(debug.Valid());
+  EXPECT_TRUE(debug.HasDebugSections());
+  EXPECT_EQ(frame_test::SymbolFileOf(frame_test::PluginPath()),
+            frame_test::BesideTestProgram(link.file));
+  EXPECT_EQ(debug.SymbolRva("_PluginLibraryEntry@12"), image_.Optional().AddressOfEntryPoint);
 }
 
 // The two routines the load step patches begin with the hot-patch prologue in the image; the

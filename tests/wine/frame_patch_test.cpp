@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -79,37 +77,15 @@ DWORD Protection(const void* address) {
   return info.Protect;
 }
 
-// Where the external symbol `name` of the image file at `path` lies in its loaded `module`, found
-// through the file's own COFF symbol table (which the frame's DLLs keep: their post-link step
-// reads it); null when the file has no such symbol in a section.
+// Where the external symbol `name` of the DLL file at `path` lies in its loaded `module`, found
+// through the COFF symbol table the frame's DLLs are linked with (their post-link step reads
+// it): in the file itself, or for the shipped DLL in the debug file its debug link names. Null
+// when there is no such symbol in a section.
 const void* SymbolInLoadedImage(HMODULE module, const std::string& path, const std::string& name) {
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<char> file{std::istreambuf_iterator<char>(in),
-                               std::istreambuf_iterator<char>()};
-  const auto* base = reinterpret_cast<const unsigned char*>(module);
-  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS32*>(
-      base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(headers);
-  const size_t table = headers->FileHeader.PointerToSymbolTable;
-  const size_t count = headers->FileHeader.NumberOfSymbols;
-  const size_t strings = table + count * IMAGE_SIZEOF_SYMBOL;  // the string table follows
-  if (table == 0 || strings > file.size()) return nullptr;
-  IMAGE_SYMBOL symbol;
-  static_assert(sizeof symbol == IMAGE_SIZEOF_SYMBOL, "an 18-byte record");
-  for (size_t i = 0; i < count; i += 1 + symbol.NumberOfAuxSymbols) {
-    std::memcpy(&symbol, &file[table + i * IMAGE_SIZEOF_SYMBOL], sizeof symbol);
-    if (symbol.N.Name.Short == 0 && strings + symbol.N.Name.Long >= file.size()) return nullptr;
-    const std::string symbolName =
-        symbol.N.Name.Short != 0
-            ? std::string(reinterpret_cast<const char*>(symbol.N.ShortName),
-                          strnlen(reinterpret_cast<const char*>(symbol.N.ShortName), 8))
-            : std::string(&file[strings + symbol.N.Name.Long]);
-    if (symbolName == name && symbol.StorageClass == IMAGE_SYM_CLASS_EXTERNAL &&
-        symbol.SectionNumber > 0 && symbol.SectionNumber <= headers->FileHeader.NumberOfSections) {
-      return base + sections[symbol.SectionNumber - 1].VirtualAddress + symbol.Value;
-    }
-  }
-  return nullptr;
+  const std::string symbolFile = frame_test::SymbolFileOf(path);
+  if (symbolFile.empty()) return nullptr;
+  const DWORD rva = frame_test::PeSymbolFile(frame_test::FileBytes(symbolFile)).SymbolRva(name);
+  return rva == 0 ? nullptr : reinterpret_cast<const unsigned char*>(module) + rva;
 }
 
 // Test replacements: each records its call and goes on through its continuation.
@@ -397,7 +373,8 @@ TEST_F(FramePatchTest, RefusedProtectionChangeLeavesTheRoutineAlone) {
 }
 
 // The real plug-in DLL exports nothing but the host's entries: its record is found through its
-// symbol table, the probe's as well, where the export checks the lookup.
+// symbol table (for the shipped DLL, the debug file's), the probe's as well, where the export
+// checks the lookup.
 TEST(FrameLoadRecordTest, EveryFrameDllRecordsBothPatchesAppliedUnderWine) {
   struct Case {
     const char* dll;

@@ -26,6 +26,7 @@ foreach(test image load binding delay_load patch lifecycle end_to_end)
     QARN_PLUGIN_FILE="$<TARGET_FILE_NAME:qarn_plugin>"
     QARN_PROBE_FILE="$<TARGET_FILE_NAME:qarn_frame_probe>"
     QARN_NOVRT_SERVICES="${frame_services}")
+  qarn_test_shipped_plugin(frame_${test}_test)
 endforeach()
 target_link_libraries(frame_binding_test PRIVATE qarn_measured_call)
 # The delay-load test also loads the plug-in beside a NOVRT.dll that lacks a service.

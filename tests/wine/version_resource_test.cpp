@@ -1,13 +1,16 @@
 // The DLL's version resource, read back with the platform's version services as the file's
 // properties show it: the fixed part carries the project's version as a DLL for 32-bit Windows,
-// and every text is there in both languages the translation list names.
+// every text is there in both languages the translation list names, and the product version
+// names the commit the DLL was built from.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winver.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "build_commit.h"  // QARN_PRODUCT_VERSION, as the build wrote it for this DLL
 #include "tests/wine/frame_test_support.h"
 
 namespace {
@@ -83,8 +86,8 @@ TEST_F(VersionResource, EveryTextInBothLanguages) {
       {"040904E4", "InternalName", "qarn_zak_fakt_zbiorcza"},
       {"041504E2", "FileVersion", version},
       {"040904E4", "FileVersion", version},
-      {"041504E2", "ProductVersion", version},
-      {"040904E4", "ProductVersion", version},
+      {"041504E2", "ProductVersion", QARN_PRODUCT_VERSION},
+      {"040904E4", "ProductVersion", QARN_PRODUCT_VERSION},
   };
   for (const Case& c : cases) {
     const std::string block = std::string("\\StringFileInfo\\") + c.block + "\\" + c.key;
@@ -94,6 +97,26 @@ TEST_F(VersionResource, EveryTextInBothLanguages) {
     ASSERT_NE(value, nullptr);
     // The length counts the terminator.
     EXPECT_EQ(std::string(value, length > 0 ? length - 1 : 0), c.value);
+  }
+}
+
+// "1.0.0+abcdef0": the project's version, "+", the commit's short hash in lower case, ".dirty"
+// after it when the tree held changes not committed; "+unknown" outside a git work tree. A
+// program that reads the version (the file's properties, a support tool) splits it at "+".
+TEST_F(VersionResource, ProductVersionIsTheProjectVersionAndTheCommit) {
+  const std::regex form(R"(([0-9]+)\.([0-9]+)\.([0-9]+)\+([0-9a-f]{7,40}(\.dirty)?|unknown))");
+  for (const char* block : {"041504E2", "040904E4"}) {
+    SCOPED_TRACE(block);
+    UINT length = 0;
+    const char* value = static_cast<const char*>(
+        Query(std::string("\\StringFileInfo\\") + block + "\\ProductVersion", &length));
+    ASSERT_NE(value, nullptr);
+    const std::string text(value, length > 0 ? length - 1 : 0);
+    std::smatch parts;
+    ASSERT_TRUE(std::regex_match(text, parts, form)) << text;
+    EXPECT_EQ(std::stoul(parts[1]), QARN_VERSION_MAJOR);
+    EXPECT_EQ(std::stoul(parts[2]), QARN_VERSION_MINOR);
+    EXPECT_EQ(std::stoul(parts[3]), QARN_VERSION_PATCH);
   }
 }
 
