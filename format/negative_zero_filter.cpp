@@ -3,6 +3,12 @@
 
 DigitConversionRoutine g_digitContinuation = &ConvertDigits;
 
+DigitConversionRoutine ContinueDigitConversionWith(DigitConversionRoutine routine) {
+  const DigitConversionRoutine former = g_digitContinuation;
+  g_digitContinuation = routine;
+  return former;
+}
+
 extern "C" int HOST_CDECL NegativeZeroFilter(double value, int32_t ndigits, DigitRecord* record,
                                              char* buffer, int32_t size) {
   // Equality holds for +0.0 and -0.0 alike (and never for NaN); either way the digit

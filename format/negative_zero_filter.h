@@ -5,8 +5,13 @@
 #include "format/digit_conversion.h"
 
 // Where the filter continues: the digit-conversion routine itself until the frame patches that
-// routine, then the trampoline that re-creates its former entry (or an earlier replacement).
+// routine, then the trampoline that re-creates its former entry (or an earlier replacement). A
+// cell of the patch: the frame writes it through its address; read it freely.
 extern DigitConversionRoutine g_digitContinuation;
+
+// Points the filter's continuation at `routine` and returns the one it held: what the frame's
+// patch does to the cell, as a call, for a test that stands in for the digit conversion.
+DigitConversionRoutine ContinueDigitConversionWith(DigitConversionRoutine routine);
 
 extern "C" int HOST_CDECL NegativeZeroFilter(double value, int32_t ndigits, DigitRecord* record,
                                              char* buffer, int32_t size);

@@ -771,7 +771,7 @@ class NegativeZeroFilterTest : public ::testing::Test {
     saved_ = g_digitContinuation;
     g_seen = Seen{};
   }
-  void TearDown() override { g_digitContinuation = saved_; }
+  void TearDown() override { ContinueDigitConversionWith(saved_); }
 
  private:
   DigitConversionRoutine saved_ = nullptr;
@@ -804,7 +804,7 @@ TEST_F(NegativeZeroFilterTest, ClearsOnlyTheSignOfAZero) {
        Bits(-std::numeric_limits<double>::infinity())},
       {"ordinary value untouched", 1.5, Bits(1.5)},
   };
-  g_digitContinuation = &RecordingContinuation;
+  ContinueDigitConversionWith(&RecordingContinuation);
   for (const FilterCase& c : cases) {
     SCOPED_TRACE(c.label);
     g_seen = Seen{};
@@ -839,7 +839,7 @@ TEST_F(NegativeZeroFilterTest, FormatterReachesTheDigitsThroughTheFilter) {
   };
   const RouteCase cases[] = {{"%f", 1}, {"%E", 1}, {"%g", 1}, {"%e %F %G", 3},
                              {"%d", 0}, {"%x", 0}, {"%s", 0}};
-  g_digitContinuation = &ForwardingContinuation;
+  ContinueDigitConversionWith(&ForwardingContinuation);
   for (const RouteCase& c : cases) {
     SCOPED_TRACE(c.format);
     g_seen = Seen{};
