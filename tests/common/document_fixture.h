@@ -77,6 +77,21 @@ inline DocumentFields PlainFields(const std::string& name, const std::string& sy
   return f;
 }
 
+// The eleven fixed lines every invoice file starts with, its date on the two date lines.
+inline std::vector<std::string> InvoiceHeaderLines(const std::string& date = "2026-12-11") {
+  return {"[Info]",
+          "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA",
+          "Kodowanie=Windows 1250",
+          "[Dokument]",
+          "Rejestr=FakturySpr",
+          "SymbolKontrahenta=Import",
+          "TypDok=1",
+          "DataSprzed=" + date,
+          "DataWyst=" + date,
+          "",
+          "[ZawartoscDokumentu]"};
+}
+
 // A k9 record holding the two prices the plug-in reads; every other byte is `fill`.
 inline std::vector<unsigned char> BuildK9Record(double netPrice, double grossPrice,
                                                 unsigned char fill = 0) {

@@ -140,17 +140,7 @@ inline size_t RecordsRead(const Stop& stop) { return static_cast<size_t>(stop.po
 // The file such a run leaves, with line feeds (the Win32 tests store each as CRLF): the lines of
 // the fixed blocks and the positions before the failing line, and nothing of that line.
 inline std::string File(const Stop& stop) {
-  const std::vector<std::string> header = {"[Info]",
-                                           "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA",
-                                           "Kodowanie=Windows 1250",
-                                           "[Dokument]",
-                                           "Rejestr=FakturySpr",
-                                           "SymbolKontrahenta=Import",
-                                           "TypDok=1",
-                                           "DataSprzed=2026-12-11",
-                                           "DataWyst=2026-12-11",
-                                           "",
-                                           "[ZawartoscDokumentu]"};
+  const std::vector<std::string> header = fixture::InvoiceHeaderLines();
   const size_t headerLines = stop.position != 0 ? header.size() : stop.failingCall == 2 ? 3 : 0;
   std::string file;
   for (size_t l = 0; l < headerLines; ++l) file += header[l] + "\n";

@@ -28,23 +28,11 @@ constexpr int32_t kReadSource = 4711;
 constexpr uintptr_t kReadArg6 = 0x1234;
 constexpr uintptr_t kReadArg8 = 0x5678;
 
-// The eleven fixed lines every file starts with.
+// The eleven fixed lines every file starts with, each with its line feed.
 inline std::string FileHeader(const std::string& date) {
-  return "[Info]\n"
-         "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA\n"
-         "Kodowanie=Windows 1250\n"
-         "[Dokument]\n"
-         "Rejestr=FakturySpr\n"
-         "SymbolKontrahenta=Import\n"
-         "TypDok=1\n"
-         "DataSprzed=" +
-         date +
-         "\n"
-         "DataWyst=" +
-         date +
-         "\n"
-         "\n"
-         "[ZawartoscDokumentu]\n";
+  std::string header;
+  for (const std::string& line : fixture::InvoiceHeaderLines(date)) header += line + "\n";
+  return header;
 }
 
 // The ten field lines of one position, as the file must show them (Windows-1250).

@@ -10,9 +10,9 @@
 
 #include "host/host_types.h"
 #include "host/module_record.h"
+#include "sim/win32/plugin_host.h"
 #include "tests/wine/frame_test_support.h"
 #include "tests/wine/measured_call.h"
-#include "sim/win32/plugin_host.h"
 
 namespace {
 
@@ -43,6 +43,14 @@ class FrameBindingTest : public ::testing::Test {
  protected:
   void LoadProbe() {
     ASSERT_TRUE(host_.Load(frame_test::ProbePath())) << "error " << host_.LoadError();
+  }
+  // A fresh load of the probe by a host that lacks `ordinal`, the user answering Ignore.
+  void LoadProbeIgnoringTheLackOf(unsigned ordinal) {
+    host_.Unload();
+    host_.Reset();
+    host_.HideHostOrdinal(ordinal);
+    host_.SetMessageBoxAnswers({kAnswerIgnore});
+    LoadProbe();
   }
   void* Export(const char* name) {
     return reinterpret_cast<void*>(plugin_host::RealGetProcAddress(host_.Plugin(), name));
@@ -116,11 +124,7 @@ const std::vector<FallbackCase>& FallbackCases() {
 TEST_F(FrameBindingTest, EveryEntryWithAFallbackGetsAStubThatRemovesWhatTheEntryRemoves) {
   for (const FallbackCase& c : FallbackCases()) {
     SCOPED_TRACE(c.ordinal);
-    host_.Unload();
-    host_.Reset();
-    host_.HideHostOrdinal(c.ordinal);
-    host_.SetMessageBoxAnswers({kAnswerIgnore});
-    LoadProbe();
+    LoadProbeIgnoringTheLackOf(c.ordinal);
     EXPECT_EQ(host_.MessageBoxes().size(), 1u);
     typedef int (*Rule)(unsigned);
     const auto rule = reinterpret_cast<Rule>(Export("ProbeFallbackRule"));
@@ -137,11 +141,7 @@ TEST_F(FrameBindingTest, EveryEntryWithAFallbackGetsAStubThatRemovesWhatTheEntry
 TEST_F(FrameBindingTest, CallThroughAFallbackLeavesTheCallersStackAsTheEntryWould) {
   for (const FallbackCase& c : FallbackCases()) {
     SCOPED_TRACE(c.ordinal);
-    host_.Unload();
-    host_.Reset();
-    host_.HideHostOrdinal(c.ordinal);
-    host_.SetMessageBoxAnswers({kAnswerIgnore});
-    LoadProbe();
+    LoadProbeIgnoringTheLackOf(c.ordinal);
     sim::Host().ClearCalls();
     void* const thunk = Export(c.thunk);
     ASSERT_NE(thunk, nullptr) << c.thunk;

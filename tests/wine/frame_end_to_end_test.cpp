@@ -8,8 +8,9 @@
 
 #include "export/document_hook.h"
 #include "host/host_types.h"
-#include "tests/wine/frame_test_support.h"
 #include "sim/win32/plugin_host.h"
+#include "tests/common/document_fixture.h"
+#include "tests/wine/frame_test_support.h"
 
 namespace {
 
@@ -54,10 +55,13 @@ std::vector<unsigned char> Record(const Position& p) {
   return record;
 }
 
-// UTF-8 lines joined with CRLF, as the text-mode file holds them, in Windows-1250.
-std::string FileText(const std::vector<std::string>& lines) {
+// UTF-8 lines, the file's fixed lines and then its positions', joined with CRLF, as the
+// text-mode file holds them, in Windows-1250.
+std::string FileText(const std::vector<std::string>& header,
+                     const std::vector<std::string>& positions) {
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : header) text += line + "\r\n";
+  for (const std::string& line : positions) text += line + "\r\n";
   return sim::Utf8ToWindows1250(text);
 }
 
@@ -117,72 +121,61 @@ TEST(FrameEndToEndTest, CollectiveInvoiceFromLoadToDetach) {
             0);
 
   EXPECT_EQ(model.FileBytes("qarn_zak_fakt_zbiorcza.txt"),
-            FileText({"[Info]",
-                      "Program=KORVANT QARN_ZAK_FAKT_ZBIORCZA",
-                      "Kodowanie=Windows 1250",
-                      "[Dokument]",
-                      "Rejestr=FakturySpr",
-                      "SymbolKontrahenta=Import",
-                      "TypDok=1",
-                      "DataSprzed=2026-12-11",
-                      "DataWyst=2026-12-11",
-                      "",
-                      "[ZawartoscDokumentu]",
-                      "[Poz01]",
-                      "Nazwa=Śruba M8x40 ocynkowana",
-                      "Symbol=SR-M8-40",
-                      "Jm=szt.",
-                      "Ilosc=250.000",
-                      "PKWIU=25.94.11.0",
-                      "Rabat=0.00",
-                      "Vat=23%",
-                      "CenaNetto=0.45",
-                      "CenaBrutto=0.55",
-                      "Mag=1",
-                      "[Poz02]",
-                      "Nazwa=Łożysko kulkowe 6204-2RS",
-                      "Symbol=ŁOŻ-6204",
-                      "Jm=szt.",
-                      "Ilosc=12.000",
-                      "PKWIU=28.15.10.0",
-                      "Rabat=5.00",
-                      "Vat=23%",
-                      "CenaNetto=30.00",
-                      "CenaBrutto=36.90",
-                      "Mag=1",
-                      "[Poz03]",
-                      "Nazwa=Przekładnia ślimakowa 1:30",
-                      "Symbol=PRZ-SL-30",
-                      "Jm=szt.",
-                      "Ilosc=1.000",
-                      "PKWIU=28.15.24.0",
-                      "Rabat=0.00",
-                      "Vat=23%",
-                      "CenaNetto=18.99",
-                      "CenaBrutto=23.36",
-                      "Mag=1",
-                      "[Poz04]",
-                      "Nazwa=Zwrot: pas klinowy A-1250",
-                      "Symbol=PAS-A1250",
-                      "Jm=szt.",
-                      "Ilosc=-2.000",
-                      "PKWIU=22.19.40.0",
-                      "Rabat=0.00",
-                      "Vat=23%",
-                      "CenaNetto=42.90",
-                      "CenaBrutto=52.77",
-                      "Mag=-1",
-                      "[Poz05]",
-                      "Nazwa=Próbka gratis",
-                      "Symbol=PRB",
-                      "Jm=opak.",
-                      "Ilosc=-1.000",
-                      "PKWIU=",
-                      "Rabat=0.00",
-                      "Vat=zw",
-                      "CenaNetto=0.00",
-                      "CenaBrutto=0.00",
-                      "Mag=0"}));
+            FileText(fixture::InvoiceHeaderLines(), {"[Poz01]",
+                                                     "Nazwa=Śruba M8x40 ocynkowana",
+                                                     "Symbol=SR-M8-40",
+                                                     "Jm=szt.",
+                                                     "Ilosc=250.000",
+                                                     "PKWIU=25.94.11.0",
+                                                     "Rabat=0.00",
+                                                     "Vat=23%",
+                                                     "CenaNetto=0.45",
+                                                     "CenaBrutto=0.55",
+                                                     "Mag=1",
+                                                     "[Poz02]",
+                                                     "Nazwa=Łożysko kulkowe 6204-2RS",
+                                                     "Symbol=ŁOŻ-6204",
+                                                     "Jm=szt.",
+                                                     "Ilosc=12.000",
+                                                     "PKWIU=28.15.10.0",
+                                                     "Rabat=5.00",
+                                                     "Vat=23%",
+                                                     "CenaNetto=30.00",
+                                                     "CenaBrutto=36.90",
+                                                     "Mag=1",
+                                                     "[Poz03]",
+                                                     "Nazwa=Przekładnia ślimakowa 1:30",
+                                                     "Symbol=PRZ-SL-30",
+                                                     "Jm=szt.",
+                                                     "Ilosc=1.000",
+                                                     "PKWIU=28.15.24.0",
+                                                     "Rabat=0.00",
+                                                     "Vat=23%",
+                                                     "CenaNetto=18.99",
+                                                     "CenaBrutto=23.36",
+                                                     "Mag=1",
+                                                     "[Poz04]",
+                                                     "Nazwa=Zwrot: pas klinowy A-1250",
+                                                     "Symbol=PAS-A1250",
+                                                     "Jm=szt.",
+                                                     "Ilosc=-2.000",
+                                                     "PKWIU=22.19.40.0",
+                                                     "Rabat=0.00",
+                                                     "Vat=23%",
+                                                     "CenaNetto=42.90",
+                                                     "CenaBrutto=52.77",
+                                                     "Mag=-1",
+                                                     "[Poz05]",
+                                                     "Nazwa=Próbka gratis",
+                                                     "Symbol=PRB",
+                                                     "Jm=opak.",
+                                                     "Ilosc=-1.000",
+                                                     "PKWIU=",
+                                                     "Rabat=0.00",
+                                                     "Vat=zw",
+                                                     "CenaNetto=0.00",
+                                                     "CenaBrutto=0.00",
+                                                     "Mag=0"}));
   const std::vector<sim::Call> messages = model.CallsTo(kOrdHostMessage);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].texts,
